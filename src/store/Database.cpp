@@ -1,0 +1,281 @@
+#include "store/Database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace tavro {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, int code) {
+  const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  throw DatabaseError(code, message != nullptr ? message : "database error");
+}
+
+void check(sqlite3* db, int code) {
+  if (code != SQLITE_OK) fail(db, code);
+}
+
+sqlite3* openConnection(const char* filename, int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(filename, &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw DatabaseError(rc, message);
+  }
+  return db;
+}
+
+}  // namespace
+
+DatabaseError::DatabaseError(int code, const std::string& message)
+    : std::runtime_error(message), code_(code) {}
+
+int64_t DbValue::int64() const {
+  if (const auto* i = std::get_if<int64_t>(&v_)) return *i;
+  if (const auto* d = std::get_if<double>(&v_)) return static_cast<int64_t>(*d);
+  if (const auto* s = std::get_if<std::string>(&v_)) {
+    int64_t out = 0;
+    std::from_chars(s->data(), s->data() + s->size(), out);
+    return out;
+  }
+  return 0;
+}
+
+double DbValue::real() const {
+  if (const auto* d = std::get_if<double>(&v_)) return *d;
+  if (const auto* i = std::get_if<int64_t>(&v_)) return static_cast<double>(*i);
+  if (const auto* s = std::get_if<std::string>(&v_)) {
+    double out = 0;
+    std::from_chars(s->data(), s->data() + s->size(), out);
+    return out;
+  }
+  return 0;
+}
+
+std::string DbValue::text() const {
+  if (const auto* s = std::get_if<std::string>(&v_)) return *s;
+  if (const auto* i = std::get_if<int64_t>(&v_)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&v_)) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+  }
+  return {};
+}
+
+std::optional<int64_t> DbValue::optInt64() const {
+  if (isNull()) return std::nullopt;
+  return int64();
+}
+
+std::optional<double> DbValue::optReal() const {
+  if (isNull()) return std::nullopt;
+  return real();
+}
+
+std::optional<std::string> DbValue::optText() const {
+  if (isNull()) return std::nullopt;
+  return text();
+}
+
+const DbValue& DbRow::operator[](std::size_t i) const {
+  static const DbValue null;
+  return i < values_.size() ? values_[i] : null;
+}
+
+sqlite3_stmt* DbConnection::prepare(std::string_view sql, const DbArgs& args) {
+  sqlite3_stmt* stmt = nullptr;
+  if (auto it = cache_.find(sql); it != cache_.end()) {
+    stmt = it->second;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  } else {
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) fail(db_, rc);
+    if (stmt == nullptr) throw DatabaseError(SQLITE_MISUSE, "empty statement");
+    if (tail != nullptr && tail != sql.data() + sql.size()) {
+      std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+      if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+        sqlite3_finalize(stmt);
+        throw DatabaseError(SQLITE_MISUSE, "one statement per call");
+      }
+    }
+    cache_.emplace(std::string(sql), stmt);
+  }
+  if (static_cast<int>(args.size()) != sqlite3_bind_parameter_count(stmt)) {
+    throw DatabaseError(SQLITE_RANGE, "wrong number of arguments");
+  }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    int rc = SQLITE_OK;
+    const auto& v = args[i].storage();
+    if (const auto* n = std::get_if<int64_t>(&v)) {
+      rc = sqlite3_bind_int64(stmt, index, *n);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+      rc = sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+      rc = sqlite3_bind_null(stmt, index);
+    }
+    check(db_, rc);
+  }
+  return stmt;
+}
+
+namespace {
+
+DbValue columnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+      return DbValue(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+      return DbValue(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL:
+      return DbValue();
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      const int bytes = sqlite3_column_bytes(stmt, i);
+      return DbValue(std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes)));
+    }
+  }
+}
+
+// Steps a prepared statement to the end (or the first row when `limit` is 1) and
+// resets it, also when a step fails.
+std::vector<DbRow> run(sqlite3* db, sqlite3_stmt* stmt, std::size_t limit) {
+  struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() { sqlite3_reset(s); }
+  } reset{stmt};
+  std::vector<DbRow> out;
+  const int columns = sqlite3_column_count(stmt);
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(db, rc);
+    std::vector<DbValue> values;
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) values.push_back(columnValue(stmt, i));
+    out.emplace_back(std::move(values));
+    if (out.size() == limit) break;
+  }
+  return out;
+}
+
+}  // namespace
+
+void DbConnection::execute(std::string_view sql, const DbArgs& args) {
+  run(db_, prepare(sql, args), 0);
+}
+
+std::vector<DbRow> DbConnection::fetchAll(std::string_view sql, const DbArgs& args) {
+  return run(db_, prepare(sql, args), 0);
+}
+
+std::optional<DbRow> DbConnection::fetchOne(std::string_view sql, const DbArgs& args) {
+  auto rows = run(db_, prepare(sql, args), 1);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+std::optional<int64_t> DbConnection::fetchInt64(std::string_view sql, const DbArgs& args) {
+  auto row = fetchOne(sql, args);
+  if (!row || row->size() == 0) return std::nullopt;
+  return (*row)[0].optInt64();
+}
+
+std::optional<std::string> DbConnection::fetchText(std::string_view sql, const DbArgs& args) {
+  auto row = fetchOne(sql, args);
+  if (!row || row->size() == 0) return std::nullopt;
+  return (*row)[0].optText();
+}
+
+int64_t DbConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int64_t DbConnection::changes() const { return sqlite3_changes64(db_); }
+
+bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Database::Database(sqlite3* db) : db_(db), connection_(db) {
+  try {
+    int ignored = 0;
+    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, &ignored));
+    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, &ignored));
+    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &ignored));
+    // A file that is not a database opens fine and fails only at its first read.
+    connection_.fetchAll("SELECT * FROM sqlite_master LIMIT 1");
+  } catch (...) {
+    for (auto& [sql, stmt] : connection_.cache_) sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+    throw;
+  }
+}
+
+Database::~Database() {
+  for (auto& [sql, stmt] : connection_.cache_) sqlite3_finalize(stmt);
+  sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<Database> Database::openFile(const std::string& path) {
+  if (path.empty()) throw DatabaseError(SQLITE_CANTOPEN, "empty database path");
+  // Create a missing file readable by its owner only; SQLite's journal copies its mode.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (errno != EEXIST) {
+    throw DatabaseError(SQLITE_CANTOPEN, std::string("cannot create ") + path + ": " +
+                                             std::strerror(errno));
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw DatabaseError(SQLITE_CANTOPEN, path + " is a folder");
+  }
+  sqlite3* db = openConnection(path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return std::unique_ptr<Database>(new Database(db));
+}
+
+std::unique_ptr<Database> Database::openInMemory() {
+  sqlite3* db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+  return std::unique_ptr<Database>(new Database(db));
+}
+
+void Database::begin(Mode mode) {
+  if (mode == Mode::None) return;
+  connection_.execute("BEGIN DEFERRED TRANSACTION");
+  if (mode == Mode::Read) {
+    try {
+      connection_.execute("PRAGMA query_only = 1");
+    } catch (...) {
+      rollback(Mode::Write);
+      throw;
+    }
+  }
+}
+
+void Database::commit(Mode mode) {
+  if (mode == Mode::None) return;
+  if (mode == Mode::Read) connection_.execute("PRAGMA query_only = 0");
+  connection_.execute("COMMIT TRANSACTION");
+}
+
+void Database::rollback(Mode mode) noexcept {
+  if (mode == Mode::Read) sqlite3_exec(db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+  // A failed COMMIT (for example BUSY) leaves the transaction open.
+  if (sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+  }
+}
+
+}  // namespace tavro

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tavro {
+
+// A failed SQLite call: the extended result code and SQLite's message.
+class DatabaseError : public std::runtime_error {
+ public:
+  DatabaseError(int code, const std::string& message);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// One bound argument or column value: NULL, 64-bit integer, real or text.
+class DbValue {
+ public:
+  using Storage = std::variant<std::monostate, int64_t, double, std::string>;
+
+  DbValue() = default;
+  DbValue(std::nullptr_t) {}
+  DbValue(bool b) : v_(int64_t{b ? 1 : 0}) {}
+  DbValue(int i) : v_(int64_t{i}) {}
+  DbValue(long i) : v_(int64_t{i}) {}
+  DbValue(long long i) : v_(static_cast<int64_t>(i)) {}
+  DbValue(double d) : v_(d) {}
+  DbValue(std::string s) : v_(std::move(s)) {}
+  DbValue(std::string_view s) : v_(std::string(s)) {}
+  DbValue(const char* s) : v_(std::string(s)) {}
+  template <typename T>
+  DbValue(const std::optional<T>& o) {
+    if (o) *this = DbValue(*o);
+  }
+
+  bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+  const Storage& storage() const { return v_; }
+
+  // Typed reads with SQLite's usual conversions; NULL reads as 0, 0.0 or the empty text.
+  int64_t int64() const;
+  double real() const;
+  std::string text() const;
+  bool boolean() const { return int64() != 0; }
+  std::optional<int64_t> optInt64() const;
+  std::optional<double> optReal() const;
+  std::optional<std::string> optText() const;
+
+ private:
+  Storage v_;
+};
+
+using DbArgs = std::vector<DbValue>;
+
+// One result row, indexed by column position.
+class DbRow {
+ public:
+  explicit DbRow(std::vector<DbValue> values) : values_(std::move(values)) {}
+  const DbValue& operator[](std::size_t i) const;
+  std::size_t size() const { return values_.size(); }
+
+ private:
+  std::vector<DbValue> values_;
+};
+
+// The open connection as seen from inside one access. Every method throws DatabaseError.
+class DbConnection {
+ public:
+  void execute(std::string_view sql, const DbArgs& args = {});
+  std::vector<DbRow> fetchAll(std::string_view sql, const DbArgs& args = {});
+  std::optional<DbRow> fetchOne(std::string_view sql, const DbArgs& args = {});
+  std::optional<int64_t> fetchInt64(std::string_view sql, const DbArgs& args = {});
+  std::optional<std::string> fetchText(std::string_view sql, const DbArgs& args = {});
+  int64_t lastInsertRowId() const;
+  int64_t changes() const;
+  bool inTransaction() const;
+
+ private:
+  friend class Database;
+  explicit DbConnection(sqlite3* db) : db_(db) {}
+  sqlite3_stmt* prepare(std::string_view sql, const DbArgs& args);
+
+  sqlite3* db_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+};
+
+// A single SQLite connection with serialised access. Foreign keys are enforced,
+// double-quoted string literals are rejected, and there is no busy time-out: a
+// database locked by another process fails the access at once.
+class Database {
+ public:
+  // Opens (and creates, mode 0600) the file; throws when it cannot be used as a database.
+  static std::unique_ptr<Database> openFile(const std::string& path);
+  // A private, unnamed in-memory database.
+  static std::unique_ptr<Database> openInMemory();
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs fn inside a transaction during which the connection refuses writes.
+  template <typename Fn>
+  auto read(Fn&& fn) {
+    return access(Mode::Read, std::forward<Fn>(fn));
+  }
+  // Runs fn inside one deferred transaction, committed when fn returns and rolled back
+  // when it throws.
+  template <typename Fn>
+  auto write(Fn&& fn) {
+    return access(Mode::Write, std::forward<Fn>(fn));
+  }
+  // Runs fn with every statement committing by itself; for schema set-up only.
+  template <typename Fn>
+  auto withoutTransaction(Fn&& fn) {
+    return access(Mode::None, std::forward<Fn>(fn));
+  }
+
+ private:
+  enum class Mode { Read, Write, None };
+  explicit Database(sqlite3* db);
+
+  void begin(Mode mode);
+  void commit(Mode mode);
+  void rollback(Mode mode) noexcept;
+
+  template <typename Fn>
+  auto access(Mode mode, Fn&& fn) -> decltype(fn(std::declval<DbConnection&>())) {
+    // Accesses never nest: a nested one would wait on its own lock for ever.
+    if (owner_.load() == std::this_thread::get_id()) {
+      throw DatabaseError(-1, "nested database access");
+    }
+    std::lock_guard lock(mutex_);
+    owner_.store(std::this_thread::get_id());
+    struct Release {
+      std::atomic<std::thread::id>& owner;
+      ~Release() { owner.store(std::thread::id()); }
+    } release{owner_};
+    begin(mode);
+    try {
+      if constexpr (std::is_void_v<decltype(fn(std::declval<DbConnection&>()))>) {
+        fn(connection_);
+        commit(mode);
+      } else {
+        auto result = fn(connection_);
+        commit(mode);
+        return result;
+      }
+    } catch (...) {
+      rollback(mode);
+      throw;
+    }
+  }
+
+  sqlite3* db_;
+  DbConnection connection_;
+  std::mutex mutex_;
+  std::atomic<std::thread::id> owner_;
+};
+
+}  // namespace tavro

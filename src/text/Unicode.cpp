@@ -1,0 +1,211 @@
+#include "text/Unicode.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace tavro::Unicode {
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// Calls fn(scalar, byteOffset, byteLength) for every scalar; ill-formed bytes come as U+FFFD.
+template <typename Fn>
+void forEachScalar(std::string_view text, Fn&& fn) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (!fn(c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c), static_cast<std::size_t>(start),
+            static_cast<std::size_t>(i - start))) {
+      return;
+    }
+  }
+}
+
+const std::string& validated(std::string_view text, std::string& storage) {
+  storage = isValidUtf8(text) ? std::string(text) : repairUtf8(text);
+  return storage;
+}
+
+std::string toUtf8(const icu::UnicodeString& u) {
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+// A grapheme break iterator is costly to create; each thread keeps one.
+icu::BreakIterator* graphemeIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_SUCCESS(status) ? std::move(it) : nullptr;
+  }();
+  return iterator.get();
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string repairUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachScalar(text, [&](char32_t c, std::size_t offset, std::size_t length) {
+    if (c == 0xFFFD && !(length == 3 && text.compare(offset, 3, kReplacement) == 0)) {
+      out += kReplacement;
+    } else {
+      out.append(text.substr(offset, length));
+    }
+    return true;
+  });
+  return out;
+}
+
+std::string nfc(std::string_view text) {
+  std::string storage;
+  const std::string& valid = validated(text, storage);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return valid;
+  const auto u = icu::UnicodeString::fromUTF8(valid);
+  if (normalizer->isNormalized(u, status) && U_SUCCESS(status)) return valid;
+  status = U_ZERO_ERROR;
+  const icu::UnicodeString normalized = normalizer->normalize(u, status);
+  return U_SUCCESS(status) ? toUtf8(normalized) : valid;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+  return a == b || nfc(a) == nfc(b);
+}
+
+std::string lower(std::string_view text) {
+  std::string storage;
+  auto u = icu::UnicodeString::fromUTF8(validated(text, storage));
+  return toUtf8(u.toLower(icu::Locale::getRoot()));
+}
+
+std::string upper(std::string_view text) {
+  std::string storage;
+  auto u = icu::UnicodeString::fromUTF8(validated(text, storage));
+  return toUtf8(u.toUpper(icu::Locale::getRoot()));
+}
+
+bool isWhiteSpace(char32_t scalar) {
+  return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_WHITE_SPACE) != 0;
+}
+
+std::string trim(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  forEachScalar(text, [&](char32_t c, std::size_t offset, std::size_t length) {
+    if (!isWhiteSpace(c)) {
+      if (begin == text.size()) begin = offset;
+      end = offset + length;
+    }
+    return true;
+  });
+  if (begin >= end) return {};
+  std::string_view kept = text.substr(begin, end - begin);
+  return isValidUtf8(kept) ? std::string(kept) : repairUtf8(kept);
+}
+
+std::size_t scalarCount(std::string_view text) {
+  std::size_t count = 0;
+  forEachScalar(text, [&](char32_t, std::size_t, std::size_t) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+std::string scalarPrefix(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  std::size_t seen = 0;
+  forEachScalar(text, [&](char32_t, std::size_t offset, std::size_t length) {
+    if (seen == count) return false;
+    ++seen;
+    end = offset + length;
+    return true;
+  });
+  std::string_view kept = text.substr(0, end);
+  return isValidUtf8(kept) ? std::string(kept) : repairUtf8(kept);
+}
+
+std::size_t graphemePrefixBytes(std::string_view text, std::size_t count) {
+  if (count == 0 || text.empty()) return 0;
+  icu::BreakIterator* it = graphemeIterator();
+  if (it == nullptr) return text.size();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) return text.size();
+  it->setText(ut, status);
+  std::size_t end = text.size();
+  std::size_t seen = 0;
+  if (U_SUCCESS(status)) {
+    for (int32_t pos = it->next(); pos != icu::BreakIterator::DONE; pos = it->next()) {
+      if (++seen == count) {
+        end = static_cast<std::size_t>(pos);
+        break;
+      }
+    }
+  }
+  // Detach the iterator from the UText before closing it.
+  icu::UnicodeString empty;
+  it->setText(empty);
+  utext_close(ut);
+  return end;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+  if (text.empty()) return 0;
+  std::string storage;
+  const std::string& valid = validated(text, storage);
+  icu::BreakIterator* it = graphemeIterator();
+  if (it == nullptr) return scalarCount(valid);
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, valid.data(), static_cast<int64_t>(valid.size()), &status);
+  if (U_FAILURE(status)) return scalarCount(valid);
+  it->setText(ut, status);
+  std::size_t count = 0;
+  if (U_SUCCESS(status)) {
+    while (it->next() != icu::BreakIterator::DONE) ++count;
+  }
+  icu::UnicodeString empty;
+  it->setText(empty);
+  utext_close(ut);
+  return count;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+  std::string storage;
+  const std::string& valid = validated(text, storage);
+  return valid.substr(0, graphemePrefixBytes(valid, count));
+}
+
+}  // namespace tavro::Unicode

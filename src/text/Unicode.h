@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Unicode helpers over UTF-8 text, backed by ICU. Every function accepts any bytes:
+// invalid UTF-8 is read as if repaired with repairUtf8 first.
+namespace tavro::Unicode {
+
+bool isValidUtf8(std::string_view text);
+
+// Replaces every ill-formed sequence (maximal subpart) with U+FFFD.
+std::string repairUtf8(std::string_view text);
+
+// Canonical composition (NFC).
+std::string nfc(std::string_view text);
+
+// Canonically equivalent texts compare equal ("é" composed or decomposed).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Full case mapping in the root locale (never the user's locale): "İ" lowers to "i̇",
+// "ß" uppers to "SS", the Kelvin sign lowers to "k".
+std::string lower(std::string_view text);
+std::string upper(std::string_view text);
+
+// The White_Space property (U+0020, tab, line breaks, U+00A0, U+2028, ...).
+bool isWhiteSpace(char32_t scalar);
+
+// Removes White_Space scalars from both ends.
+std::string trim(std::string_view text);
+
+// Counts and prefixes in Unicode scalar values.
+std::size_t scalarCount(std::string_view text);
+std::string scalarPrefix(std::string_view text, std::size_t count);
+
+// Counts and prefixes in extended grapheme clusters (what a reader sees as a character).
+std::size_t graphemeCount(std::string_view text);
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// Byte length of the longest prefix holding at most `count` grapheme clusters.
+std::size_t graphemePrefixBytes(std::string_view text, std::size_t count);
+
+}  // namespace tavro::Unicode

@@ -1,0 +1,7 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+ApplicationWindow {
+    title: "Tavro"
+    minimumHeight: 600
+}
