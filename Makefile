@@ -1,7 +1,8 @@
-# Tavro: make run | make test | make bench
+# Tavro: `make run` starts the app, `make test` runs every test, `make bench` the benchmarks.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
 
 .PHONY: all deps configure build run test bench clean
 
@@ -11,10 +12,23 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY is not set); on a machine without one, use: xvfb-run make run"; \
+	  exit 1; \
+	fi
+	@$(BUILD_DIR)/src/app/tavro
+
+test: build
+	@scripts/with-test-env ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@scripts/run-benchmarks $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
