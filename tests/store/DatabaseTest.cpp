@@ -1,0 +1,85 @@
+#include "store/Database.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+using namespace tavro;
+
+namespace {
+
+std::unique_ptr<Database> withTable() {
+  auto db = Database::openInMemory();
+  db->withoutTransaction([](DbConnection& c) {
+    c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+  });
+  return db;
+}
+
+int64_t count(Database& db) {
+  return db.read([](DbConnection& c) { return c.fetchInt64("SELECT COUNT(*) FROM t"); })
+      .value_or(-1);
+}
+
+}  // namespace
+
+TEST(Database, ReadAccessRefusesWrites) {
+  auto db = withTable();
+  EXPECT_THROW(db->read([](DbConnection& c) { c.execute("INSERT INTO t (v) VALUES ('x')"); }),
+               DatabaseError);
+  EXPECT_EQ(count(*db), 0);
+  // The connection writes again afterwards.
+  db->write([](DbConnection& c) { c.execute("INSERT INTO t (v) VALUES ('y')"); });
+  EXPECT_EQ(count(*db), 1);
+}
+
+TEST(Database, AFailedWriteRollsBackWhole) {
+  auto db = withTable();
+  EXPECT_THROW(db->write([](DbConnection& c) {
+    c.execute("INSERT INTO t (v) VALUES (?)", {"first"});
+    c.execute("INSERT INTO t (v) VALUES (?)", {nullptr});  // NOT NULL fails
+  }),
+               DatabaseError);
+  EXPECT_EQ(count(*db), 0);
+  EXPECT_THROW(db->write([](DbConnection& c) {
+    c.execute("INSERT INTO t (v) VALUES ('x')");
+    throw std::runtime_error("caller gave up");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(count(*db), 0);
+}
+
+TEST(Database, RejectsDoubleQuotedLiteralsAndEnforcesForeignKeys) {
+  auto db = Database::openInMemory();
+  EXPECT_THROW(db->read([](DbConnection& c) { return c.fetchText("SELECT \"not a column\""); }),
+               DatabaseError);
+  db->withoutTransaction([](DbConnection& c) {
+    c.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    c.execute("CREATE TABLE child (id INTEGER PRIMARY KEY, "
+              "parent_id INTEGER NOT NULL REFERENCES parent(id))");
+  });
+  EXPECT_THROW(db->write([](DbConnection& c) {
+    c.execute("INSERT INTO child (parent_id) VALUES (42)");
+  }),
+               DatabaseError);
+}
+
+TEST(Database, BindsAndReadsEveryType) {
+  auto db = Database::openInMemory();
+  auto row = db->read([](DbConnection& c) {
+    return c.fetchOne("SELECT ?, ?, ?, ?, ?", {int64_t{1} << 62, 2.5, "t\xC3\xA9xt", nullptr,
+                                               std::optional<int64_t>()});
+  });
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)[0].int64(), int64_t{1} << 62);
+  EXPECT_DOUBLE_EQ((*row)[1].real(), 2.5);
+  EXPECT_EQ((*row)[2].text(), "t\xC3\xA9xt");
+  EXPECT_EQ((*row)[3].optText(), std::nullopt);
+  EXPECT_TRUE((*row)[4].isNull());
+}
+
+TEST(Database, NestedAccessFailsInsteadOfDeadlocking) {
+  auto db = withTable();
+  EXPECT_THROW(db->read([&](DbConnection&) { return count(*db); }), DatabaseError);
+  EXPECT_EQ(count(*db), 0);
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "store/Store.h"
+#include "support/RawSqlite.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+using tavro::test::RawSqlite;
+using tavro::test::TempDir;
+
+namespace {
+
+const std::vector<std::string> kPriorRules = {
+    "youtube", "netflix", "twitch",   "hulu",   "disneyplus", "primevideo", "hbomax",
+    "tiktok",  "instagram", "facebook", "reddit", "espn",      "formula1",  "itch.io",
+    "steam",   "9gag",    "imgur",    "pinterest", "spotify"};
+
+// Every row of every table, to show that an operation changed nothing.
+std::vector<std::string> dump(RawSqlite& db) {
+  std::vector<std::string> out;
+  for (const auto& table : db.query(
+           "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+    out.push_back("# " + table);
+    for (auto& row : db.query("SELECT * FROM " + table + " ORDER BY rowid")) out.push_back(row);
+  }
+  for (auto& s : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY name")) {
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<std::string> columns(RawSqlite& db, const std::string& table) {
+  std::vector<std::string> out;
+  for (const auto& row : db.query("SELECT name FROM pragma_table_info('" + table + "')")) {
+    out.push_back(row);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
+  TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  { Store store(path); EXPECT_FALSE(store.isInMemory()); }
+
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  RawSqlite db(path);
+  EXPECT_EQ(db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+            (std::vector<std::string>{"activity_rule", "activity_suggestion", "category",
+                                      "client", "day_intent", "invoice", "project",
+                                      "project_alias", "rate", "raw_capture", "screenshot",
+                                      "setting", "synth_cache", "task", "work_block"}));
+  EXPECT_EQ(db.query("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='index' "
+                     "AND sql IS NOT NULL ORDER BY name"),
+            (std::vector<std::string>{"idx_raw_capture_ts raw_capture",
+                                      "idx_screenshot_pending screenshot",
+                                      "idx_screenshot_ts screenshot"}));
+  EXPECT_EQ(columns(db, "work_block"),
+            (std::vector<std::string>{"id", "project_id", "start_ms", "end_ms", "duration_ms",
+                                      "summary", "evidence_json", "billable", "confidence",
+                                      "status", "source", "task_id", "category",
+                                      "rate_snapshot", "cost_snapshot", "amount", "currency",
+                                      "locked", "invoice_id"}));
+  EXPECT_EQ(columns(db, "screenshot"),
+            (std::vector<std::string>{"id", "ts", "path", "signals", "category", "description",
+                                      "estimated_at", "attempts", "ocr_text", "content"}));
+  EXPECT_EQ(columns(db, "client"),
+            (std::vector<std::string>{"id", "name", "default_rate", "currency", "archived",
+                                      "rounding_increment_min", "rounding_mode"}));
+
+  EXPECT_EQ(db.query("SELECT ordering, name, color, billable_default, is_idle, archived "
+                     "FROM category ORDER BY ordering"),
+            (std::vector<std::string>{"0|Client work|#5e6ad2|1|0|0", "1|Internal|#27a644|0|0|0",
+                                      "2|Admin|#f2c94c|0|0|0", "3|Comms|#56ccf2|1|0|0",
+                                      "4|Break|#8a8f98|0|1|0", "5|Personal|#8a8f98|0|0|0"}));
+  EXPECT_EQ(db.one("SELECT length(CAST(details AS BLOB)) FROM category WHERE name='Break'"), "49");
+  EXPECT_EQ(db.one("SELECT details FROM category WHERE name='Personal'"),
+            "Non-work personal time even when active: video, streaming, music, games, social "
+            "media, sports, shopping, and personal browsing \u2014 not billable.");
+
+  std::vector<std::string> rules;
+  for (const auto& r : kPriorRules) rules.push_back(r + "|Personal|0|prior|0|0");
+  EXPECT_EQ(db.query("SELECT match_value, category, billable, source, hits, updated_ms "
+                     "FROM activity_rule ORDER BY id"),
+            rules);
+  EXPECT_EQ(db.query("SELECT key || '=' || value FROM setting ORDER BY key"),
+            (std::vector<std::string>{"learned_rules_purged_v1=1", "personal_seeded=1"}));
+}
+
+TEST(StoreSetup, ReopeningChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("db.sqlite");
+  { Store store(path); store.setSetting("appearance", "dark"); }
+  std::vector<std::string> before;
+  {
+    RawSqlite db(path);
+    before = dump(db);
+  }
+  { Store again(path); }
+  RawSqlite db(path);
+  EXPECT_EQ(dump(db), before);
+}
+
+TEST(StoreSetup, UpgradesAnOlderFileKeepingItsRows) {
+  TempDir dir;
+  const std::string path = dir.file("old.sqlite");
+  {
+    RawSqlite db(path);
+    db.exec("CREATE TABLE work_block (id INTEGER PRIMARY KEY, project_id INTEGER, "
+            "start_ms INTEGER NOT NULL, end_ms INTEGER NOT NULL, duration_ms INTEGER NOT NULL, "
+            "summary TEXT NOT NULL, evidence_json TEXT NOT NULL DEFAULT '[]', "
+            "billable INTEGER NOT NULL DEFAULT 1, confidence REAL NOT NULL DEFAULT 0, "
+            "status TEXT NOT NULL DEFAULT 'suggested', source TEXT NOT NULL DEFAULT 'cascade')");
+    db.exec("INSERT INTO work_block (start_ms, end_ms, duration_ms, summary) "
+            "VALUES (1, 2, 1, 'kept')");
+    db.exec("CREATE TABLE screenshot (id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, "
+            "path TEXT NOT NULL)");
+    db.exec("INSERT INTO screenshot (ts, path) VALUES (5, '/x.png')");
+    db.exec("CREATE TABLE raw_capture (id INTEGER PRIMARY KEY, app TEXT NOT NULL, title TEXT, "
+            "ts INTEGER NOT NULL)");
+    db.exec("CREATE TABLE client (id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+            "default_rate REAL, currency TEXT NOT NULL DEFAULT 'USD', "
+            "archived INTEGER NOT NULL DEFAULT 0)");
+    db.exec("INSERT INTO client (name, default_rate) VALUES ('Acme', 120.5)");
+  }
+  { Store store(path); }
+  RawSqlite db(path);
+  EXPECT_EQ(db.one("SELECT summary, locked, invoice_id IS NULL, task_id IS NULL FROM work_block"),
+            "kept|0|1|1");
+  EXPECT_EQ(db.one("SELECT ts, path, signals, attempts, content IS NULL FROM screenshot"),
+            "5|/x.png||0|1");
+  EXPECT_EQ(db.one("SELECT name, default_rate, rounding_increment_min, rounding_mode FROM client"),
+            "Acme|120.5|0|nearest");
+  EXPECT_EQ(columns(db, "raw_capture").back(), "repo");
+  EXPECT_EQ(columns(db, "project").back(), "fixed_fee");
+}
+
+TEST(StoreSetup, AColumnThatCannotBeAddedFailsTheOpen) {
+  TempDir dir;
+  const std::string path = dir.file("view.sqlite");
+  {
+    // A view stands where the client table should be: its missing columns cannot be added.
+    RawSqlite db(path);
+    db.exec("CREATE VIEW client AS SELECT 1 AS id, 'x' AS name, NULL AS default_rate, "
+            "'USD' AS currency, 0 AS archived");
+  }
+  EXPECT_THROW(Store store(path), DatabaseError);
+}
+
+TEST(StoreSetup, PersonalCategoryFix) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> setup;
+    std::vector<std::string> expected;  // ordering|name of every category
+  } cases[] = {
+      {"added one above the highest ordering",
+       {"INSERT INTO category (name, ordering) VALUES ('Work', 3), ('Play', 7)"},
+       {"3|Work", "7|Play", "8|Personal"}},
+      {"an existing category in capitals counts",
+       {"INSERT INTO category (name, ordering) VALUES ('PERSONAL', 2)"},
+       {"2|PERSONAL"}},
+      {"runs again when the setting holds another text",
+       {"INSERT INTO category (name, ordering) VALUES ('Work', 1)",
+        "INSERT INTO setting (key, value) VALUES ('personal_seeded', 'true')"},
+       {"1|Work", "2|Personal"}},
+      {"never again once done",
+       {"INSERT INTO category (name, ordering) VALUES ('Work', 1)",
+        "INSERT INTO setting (key, value) VALUES ('personal_seeded', '1')"},
+       {"1|Work"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("p.sqlite");
+    {
+      Store fresh(path);  // creates the schema
+      RawSqlite db(path);
+      db.exec("DELETE FROM category");
+      db.exec("DELETE FROM setting");
+      for (const auto& sql : c.setup) db.exec(sql);
+    }
+    { Store store(path); }
+    RawSqlite db(path);
+    EXPECT_EQ(db.query("SELECT ordering || '|' || name FROM category ORDER BY ordering"),
+              c.expected)
+        << c.name;
+    EXPECT_EQ(db.one("SELECT value FROM setting WHERE key='personal_seeded'"), "1") << c.name;
+  }
+}
+
+TEST(StoreSetup, PriorRulesAndTheLearnedRulePurge) {
+  TempDir dir;
+  const std::string path = dir.file("r.sqlite");
+  { Store store(path); }
+  {
+    // A database from before the purge: only learned rules, the purge never ran.
+    RawSqlite db(path);
+    db.exec("DELETE FROM activity_rule");
+    db.exec("DELETE FROM setting WHERE key='learned_rules_purged_v1'");
+    db.exec("INSERT INTO activity_rule (match_value, category, source) "
+            "VALUES ('figma', 'Client work', 'learned')");
+  }
+  { Store store(path); }
+  {
+    RawSqlite db(path);
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM activity_rule"), "0");
+    EXPECT_EQ(db.one("SELECT value FROM setting WHERE key='learned_rules_purged_v1'"), "1");
+    db.exec("INSERT INTO activity_rule (match_value, category, source) "
+            "VALUES ('slack', 'Comms', 'learned')");
+  }
+  { Store store(path); }  // learned rules written after the purge stay; no reseed
+  {
+    RawSqlite db(path);
+    EXPECT_EQ(db.query("SELECT match_value FROM activity_rule"),
+              std::vector<std::string>{"slack"});
+    db.exec("DELETE FROM activity_rule");
+  }
+  { Store store(path); }  // a user who deleted every rule finds the prior rules again
+  RawSqlite db(path);
+  EXPECT_EQ(db.one("SELECT COUNT(*) || ' ' || MIN(source) FROM activity_rule"), "19 prior");
+}
+
+TEST(StoreSetup, AFailingSeedLeavesNoPartialSet) {
+  TempDir dir;
+  const std::string path = dir.file("s.sqlite");
+  {
+    Store fresh(path);
+    RawSqlite db(path);
+    db.exec("DELETE FROM category");
+    db.exec("CREATE TRIGGER refuse_admin BEFORE INSERT ON category WHEN NEW.name='Admin' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  EXPECT_THROW(Store store(path), DatabaseError);
+  {
+    RawSqlite db(path);
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM category"), "0");
+    db.exec("DROP TRIGGER refuse_admin");
+  }
+  { Store store(path); }
+  RawSqlite db(path);
+  // "Personal" was added at the first open already; the categories seed runs whole.
+  EXPECT_EQ(db.one("SELECT group_concat(name, ',') FROM (SELECT name FROM category "
+                   "ORDER BY ordering)"),
+            "Client work,Internal,Admin,Comms,Break");
+}
+
+TEST(StoreSetup, UnusableFilesFailTheOpen) {
+  TempDir dir;
+  {
+    std::ofstream junk(dir.file("junk.sqlite"));
+    junk << "this is not a database, just some text that is long enough to look like a header";
+  }
+  std::filesystem::create_directory(dir.file("folder.sqlite"));
+  for (const std::string& path :
+       {dir.file("junk.sqlite"), dir.file("folder.sqlite"), dir.file("missing/db.sqlite")}) {
+    EXPECT_THROW(Store store(path), DatabaseError) << path;
+  }
+}
+
+TEST(StoreSetup, InMemoryStoresAreSeededAndIndependent) {
+  auto a = Store::inMemory();
+  auto b = Store::inMemory();
+  EXPECT_TRUE(a->isInMemory());
+  a->setSetting("k", "a");
+  EXPECT_EQ(a->setting("k"), "a");
+  EXPECT_EQ(b->setting("k"), std::nullopt);
+  EXPECT_EQ(b->setting("personal_seeded"), "1");
+}
+
+TEST(StoreSettings, SettingsCacheIntentsAndAliases) {
+  auto store = Store::inMemory();
+  EXPECT_EQ(store->setting("never"), std::nullopt);
+  store->setSetting("empty", "");
+  EXPECT_EQ(store->setting("empty"), "");
+  store->setSetting("mode", "proxy");
+  store->setSetting("mode", "byo_key");
+  EXPECT_EQ(store->setting("mode"), "byo_key");
+
+  store->putSynthCache(100, 3, 90, "{\"a\":1}", 1);
+  store->putSynthCache(100, 4, 95, "{\"a\":2}", 2);
+  auto entry = store->synthCache(100);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->frameCount, 4);
+  EXPECT_EQ(entry->newestTs, 95);
+  EXPECT_EQ(entry->summaryJSON, "{\"a\":2}");
+  EXPECT_EQ(store->synthCache(101), std::nullopt);
+  store->clearSynthCache();
+  EXPECT_EQ(store->synthCache(100), std::nullopt);
+
+  EXPECT_EQ(store->dayIntent("2026-12-14"), std::nullopt);
+  store->setDayIntent("2026-12-14", "ship", 1);
+  store->setDayIntent("2026-12-14", "ship it", 2);
+  EXPECT_EQ(store->dayIntent("2026-12-14"), "ship it");
+
+  store->setProjectAlias("  Acme Web \n", " Acme ", 1);
+  ASSERT_EQ(store->projectAliases().size(), 1u);
+  EXPECT_EQ(store->projectAliases()[0].alias, "Acme Web");
+  EXPECT_EQ(store->projectAliases()[0].canonical, "Acme");
+  store->setProjectAlias("ACME WEB", "Acme Corp", 2);  // same row, alias text kept
+  ASSERT_EQ(store->projectAliases().size(), 1u);
+  EXPECT_EQ(store->projectAliases()[0].alias, "Acme Web");
+  EXPECT_EQ(store->projectAliases()[0].canonical, "Acme Corp");
+  store->setProjectAlias(" \t", "Nothing", 3);  // white space only: nothing happens
+  EXPECT_EQ(store->projectAliases().size(), 1u);
+  store->setProjectAlias("acme web", "", 4);  // empty canonical deletes, case-blind
+  EXPECT_TRUE(store->projectAliases().empty());
+  store->setProjectAlias("Beta", "Beta2", 5);
+  store->setProjectAlias("Beta", "Beta", 6);  // alias equal to its name deletes it
+  EXPECT_TRUE(store->projectAliases().empty());
+}
+
+TEST(StoreSettings, ALockedDatabaseFailsAtOnceAndLosesNothing) {
+  TempDir dir;
+  const std::string path = dir.file("locked.sqlite");
+  Store store(path);
+  store.setSetting("kept", "yes");
+  RawSqlite other(path);
+  other.exec("BEGIN EXCLUSIVE");
+  EXPECT_EQ(store.setting("kept"), std::nullopt);  // the read fails instead of waiting
+  store.setSetting("lost", "1");
+  other.exec("COMMIT");
+  EXPECT_EQ(store.setting("kept"), "yes");
+  EXPECT_EQ(store.setting("lost"), std::nullopt);
+}
