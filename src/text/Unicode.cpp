@@ -208,4 +208,66 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
   return valid.substr(0, graphemePrefixBytes(valid, count));
 }
 
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+  std::vector<std::size_t> out{0};
+  if (text.empty()) return out;
+  bool ascii = true;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  // Plain ASCII breaks between every two bytes except CR LF; most text takes this path.
+  if (ascii) {
+    out.reserve(text.size() + 1);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (!(text[i - 1] == '\r' && text[i] == '\n')) out.push_back(i);
+    }
+    out.push_back(text.size());
+    return out;
+  }
+  icu::BreakIterator* it = graphemeIterator();
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = it == nullptr ? nullptr
+                            : utext_openUTF8(nullptr, text.data(),
+                                             static_cast<int64_t>(text.size()), &status);
+  if (ut == nullptr || U_FAILURE(status)) {
+    if (ut != nullptr) utext_close(ut);
+    forEachScalar(text, [&](char32_t, std::size_t offset, std::size_t length) {
+      if (offset > 0) out.push_back(offset);
+      (void)length;
+      return true;
+    });
+    out.push_back(text.size());
+    return out;
+  }
+  it->setText(ut, status);
+  if (U_SUCCESS(status)) {
+    for (int32_t pos = it->next(); pos != icu::BreakIterator::DONE; pos = it->next()) {
+      out.push_back(static_cast<std::size_t>(pos));
+    }
+  }
+  icu::UnicodeString empty;
+  it->setText(empty);
+  utext_close(ut);
+  if (out.back() != text.size()) out.push_back(text.size());
+  return out;
+}
+
+char32_t firstScalar(std::string_view text) {
+  char32_t first = 0;
+  forEachScalar(text, [&](char32_t c, std::size_t, std::size_t) {
+    first = c;
+    return false;
+  });
+  return first;
+}
+
+bool isLetterOrNumber(char32_t scalar) {
+  const auto c = static_cast<UChar32>(scalar);
+  return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0 ||
+         u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
 }  // namespace tavro::Unicode

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode helpers over UTF-8 text, backed by ICU. Every function accepts any bytes:
 // invalid UTF-8 is read as if repaired with repairUtf8 first.
@@ -40,5 +41,16 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 
 // Byte length of the longest prefix holding at most `count` grapheme clusters.
 std::size_t graphemePrefixBytes(std::string_view text, std::size_t count);
+
+// Byte offsets where each extended grapheme cluster starts, followed by text.size().
+// Empty text gives {0}. Invalid UTF-8 is split as ICU reads it (one cluster per bad byte).
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+
+// The first scalar of the text (U+FFFD for an ill-formed start); 0 for empty text.
+char32_t firstScalar(std::string_view text);
+
+// A letter or a number as character classes count them: the Alphabetic property, or
+// any numeric type (decimal, digit or numeric).
+bool isLetterOrNumber(char32_t scalar);
 
 }  // namespace tavro::Unicode

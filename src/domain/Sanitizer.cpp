@@ -1,0 +1,189 @@
+#include "domain/Sanitizer.h"
+
+#include <array>
+#include <vector>
+
+#include "text/Unicode.h"
+
+namespace tavro::Sanitizer {
+
+namespace {
+
+bool isAscii(std::string_view s) {
+  for (char ch : s) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isKeptPunctuation(std::string_view cluster) {
+  return cluster.size() == 1 && (cluster[0] == '-' || cluster[0] == '_' || cluster[0] == '.' ||
+                                 cluster[0] == '@' || cluster[0] == '+' || cluster[0] == '/');
+}
+
+bool isKeptCluster(std::string_view cluster) {
+  if (cluster.size() == 1) {
+    const char c = cluster[0];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      return isAsciiLetter(c) || isAsciiDigit(c) || isKeptPunctuation(cluster);
+    }
+  }
+  return Unicode::isLetterOrNumber(Unicode::firstScalar(cluster));
+}
+
+std::string asciiLowerPrefix(std::string_view s, std::size_t n) {
+  std::string out(s.substr(0, n));
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+// Judges one token as split at spaces; the caller has already checked it is not empty.
+bool judge(std::string_view token) {
+  std::string repaired;
+  if (!Unicode::isValidUtf8(token)) {
+    repaired = Unicode::repairUtf8(token);
+    token = repaired;
+  }
+  const std::string_view t = trimTok(token);
+  if (t.size() < 6) return false;
+  const auto eq = t.rfind('=');
+  const std::string_view v = eq == std::string_view::npos ? t : t.substr(eq + 1);
+  return isEmail(t) || isKeyPrefixed(v) || isLongOpaque(v) || isJsonWebToken(v);
+}
+
+}  // namespace
+
+std::string_view trimTok(std::string_view token) {
+  if (token.empty()) return token;
+  if (isAscii(token)) {
+    // In ASCII every byte is its own cluster except CR LF, and neither CR nor LF is kept.
+    std::size_t b = 0;
+    std::size_t e = token.size();
+    while (b < e && !isKeptCluster(token.substr(b, 1))) ++b;
+    while (e > b && !isKeptCluster(token.substr(e - 1, 1))) --e;
+    return token.substr(b, e - b);
+  }
+  const std::vector<std::size_t> bounds = Unicode::graphemeBoundaries(token);
+  std::size_t first = 0;
+  std::size_t last = bounds.size() - 1;  // clusters are [bounds[i], bounds[i+1])
+  while (first < last && !isKeptCluster(token.substr(bounds[first], bounds[first + 1] - bounds[first]))) {
+    ++first;
+  }
+  while (last > first && !isKeptCluster(token.substr(bounds[last - 1], bounds[last] - bounds[last - 1]))) {
+    --last;
+  }
+  return token.substr(bounds[first], bounds[last] - bounds[first]);
+}
+
+bool isEmail(std::string_view t) {
+  const auto at = t.find('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  const std::string_view domain = t.substr(at + 1);
+  return domain.find('.') != std::string_view::npos && domain.front() != '.';
+}
+
+bool isKeyPrefixed(std::string_view v) {
+  if (v.size() < 8) return false;
+  // Full lower-casing only matters for text outside ASCII (the Kelvin sign lowers to "k").
+  const std::string lowered = isAscii(v) ? asciiLowerPrefix(v, 16) : Unicode::lower(v);
+  static constexpr std::array<std::string_view, 9> kPlain = {
+      "sk-", "rk-", "pk-", "ghp_", "gho_", "ghs_", "ghu_", "github_pat_", "aiza",
+  };
+  for (std::string_view p : kPlain) {
+    if (startsWith(lowered, p)) return true;
+  }
+  if (startsWith(lowered, "ya29.") || startsWith(lowered, "bearer")) return true;
+  // Cloud access-key ids are exactly 20 letters and digits; a bare prefix would also
+  // catch ordinary words such as "Asia-Pacific".
+  if (startsWith(lowered, "akia") || startsWith(lowered, "asia")) {
+    if (v.size() != 20) return false;
+    for (char c : v) {
+      if (!isAsciiLetter(c) && !isAsciiDigit(c)) return false;
+    }
+    return true;
+  }
+  // Chat tokens carry a kind letter and a separator after the prefix ("xoxb-", "xoxe.");
+  // "xoxoxoxo" is a word, not a token.
+  if (startsWith(lowered, "xox") && lowered.size() >= 5) {
+    const char kind = lowered[3];
+    const char sep = lowered[4];
+    return kind >= 'a' && kind <= 'z' && (sep == '-' || sep == '.');
+  }
+  return false;
+}
+
+bool isLongOpaque(std::string_view v) {
+  if (v.size() < 32) return false;
+  bool letter = false;
+  bool digit = false;
+  for (char c : v) {
+    if (isAsciiLetter(c)) {
+      letter = true;
+    } else if (isAsciiDigit(c)) {
+      digit = true;
+    } else if (c != '-' && c != '_') {
+      return false;
+    }
+  }
+  return letter && digit;
+}
+
+bool isJsonWebToken(std::string_view v) {
+  if (v.size() < 32) return false;
+  if (!((v[0] == 'e' || v[0] == 'E') && (v[1] == 'y' || v[1] == 'Y') &&
+        (v[2] == 'j' || v[2] == 'J'))) {
+    return false;
+  }
+  int parts = 1;
+  std::size_t partLength = 0;
+  for (char c : v) {
+    if (c == '.') {
+      if (partLength == 0) return false;
+      ++parts;
+      partLength = 0;
+    } else if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_') {
+      ++partLength;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && partLength > 0;
+}
+
+bool wouldRedact(std::string_view token) { return !token.empty() && judge(token); }
+
+std::string redactSecrets(std::string_view text) {
+  std::string out;
+  bool replaced = false;
+  std::size_t start = 0;
+  while (true) {
+    const auto space = text.find(' ', start);
+    const std::size_t end = space == std::string_view::npos ? text.size() : space;
+    const std::string_view token = text.substr(start, end - start);
+    if (wouldRedact(token)) {
+      if (!replaced) {
+        out.reserve(text.size());
+        out.append(text.substr(0, start));
+        replaced = true;
+      }
+      out.append(kMarker);
+    } else if (replaced) {
+      out.append(token);
+    }
+    if (space == std::string_view::npos) break;
+    if (replaced) out.push_back(' ');
+    start = space + 1;
+  }
+  return replaced ? out : std::string(text);
+}
+
+}  // namespace tavro::Sanitizer

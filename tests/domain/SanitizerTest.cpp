@@ -1,0 +1,100 @@
+#include "domain/Sanitizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavro;
+
+namespace {
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+const std::string kOpaque32 = "abcdefghijklmnopqrstuvwxyz123456";  // exactly 32 bytes
+const std::string kJwt =
+    "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U";
+
+std::vector<Case> redactionCases() {
+  return {
+      // Nothing to do: the input comes back byte for byte, runs of spaces included.
+      {"", ""},
+      {"   ", "   "},
+      {"plain  words here ", "plain  words here "},
+      // E-mail: the 6-byte minimum after trimming, punctuation taken along.
+      {"a@b.c", "a@b.c"},
+      {"ab@b.c", "[redacted]"},
+      {"mail (john@example.com), please", "mail [redacted] please"},
+      {"john@.com x@y", "john@.com x@y"},
+      {"https://user:pw@host.example/x", "[redacted]"},
+      // Opaque runs: 31 bytes kept, 32 replaced, letters or digits alone kept.
+      {kOpaque32.substr(1), kOpaque32.substr(1)},
+      {kOpaque32, "[redacted]"},
+      {std::string(40, 'a'), std::string(40, 'a')},
+      {std::string(40, '7'), std::string(40, '7')},
+      {"sha da39a3ee5e6b4b0d3255bfef95601890afd80709", "sha [redacted]"},
+      {"token=" + kOpaque32 + ";", "[redacted]"},
+      {"password= next", "password= next"},
+      // Known prefixes, any case, 8 bytes at least.
+      {"Bearer abc", "Bearer abc"},
+      {"BeArEr:xyz", "[redacted]"},
+      {"sk-abcd sk-abcde", "sk-abcd [redacted]"},
+      {"GHP_abcdef github_pat_11AB", "[redacted] [redacted]"},
+      {"key=AIzaSyDx ya29.a0Af", "[redacted] [redacted]"},
+      // Access-key prefixes need the exact 20-character id; chat tokens a kind and separator.
+      {"Asia-Pacific asiatic akiak", "Asia-Pacific asiatic akiak"},
+      {"AKIAIOSFODNN7EXAMPLE ASIAY34FZKBOKMUTVV7A", "[redacted] [redacted]"},
+      {"AKIAIOSFODNN7EXAMPLE1 AKIA-OSFODNN7EXAMPL", "AKIAIOSFODNN7EXAMPLE1 AKIA-OSFODNN7EXAMPL"},
+      {"xoxoxoxo xox-abcdef", "xoxoxoxo xox-abcdef"},
+      {"xoxb-1234 XOXE.xoxp-1", "[redacted] [redacted]"},
+      // JSON Web Tokens: three non-empty base64url parts starting "eyJ".
+      {"Authorization: Bearer " + kJwt, "Authorization: Bearer [redacted]"},
+      {"eyjhbgcioijiuzi1nij9.eyjzdwiioiixmjm0.c2ln", "[redacted]"},
+      {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0",
+       "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
+      {"eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0", "eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
+      {"eyJhbGciOi.JIUzI1.NiJ9", "eyJhbGciOi.JIUzI1.NiJ9"},
+      // Only U+0020 separates: a line break, U+00A0 or U+2028 keeps the neighbour in the token.
+      {"note\njohn@example.com rest", "[redacted] rest"},
+      {"a\u00A0john@example.com", "[redacted]"},
+      {"a\u2028b " + kOpaque32, "a\u2028b [redacted]"},
+      // Trimming works on grapheme clusters; letters outside ASCII are kept but not opaque.
+      {"\U0001F469\u200D\U0001F4BBjohn@example.com\u00BB", "[redacted]"},
+      {kOpaque32.substr(1) + "e\u0301", kOpaque32.substr(1) + "e\u0301"},
+      {"\u0130" + kOpaque32, "\u0130" + kOpaque32},
+      {"s\u212A-abcdefg", "[redacted]"},  // the Kelvin sign lowers to "k"
+      {"\u212AIAIOSFODNN7EXAMPLE", "\u212AIAIOSFODNN7EXAMPLE"},
+      // Invalid UTF-8 is judged as if repaired and survives untouched when kept.
+      {"\xFF\xFEjohn@example.com", "[redacted]"},
+      {"keep \xC3 this", "keep \xC3 this"},
+  };
+}
+
+}  // namespace
+
+TEST(Sanitizer, RedactsEachRuleAtItsBoundary) {
+  for (const Case& c : redactionCases()) {
+    EXPECT_EQ(Sanitizer::redactSecrets(c.input), c.expected) << "input: " << c.input;
+  }
+}
+
+TEST(Sanitizer, RedactionIsIdempotent) {
+  for (const Case& c : redactionCases()) {
+    const std::string once = Sanitizer::redactSecrets(c.input);
+    EXPECT_EQ(Sanitizer::redactSecrets(once), once) << "input: " << c.input;
+  }
+  EXPECT_FALSE(Sanitizer::wouldRedact("[redacted]"));
+  EXPECT_FALSE(Sanitizer::wouldRedact("[redacted]\u2026"));
+}
+
+TEST(Sanitizer, TrimsClustersThatAreNeitherLettersNorNumbers) {
+  EXPECT_EQ(Sanitizer::trimTok("((a.b))"), "a.b");
+  EXPECT_EQ(Sanitizer::trimTok("\"-x_\","), "-x_");
+  EXPECT_EQ(Sanitizer::trimTok("!!!"), "");
+  EXPECT_EQ(Sanitizer::trimTok("\u00ABcaf\u00E9\u00BB"), "caf\u00E9");
+  EXPECT_EQ(Sanitizer::trimTok("-\u0301x"), "x");  // "-" with a mark is no longer "-"
+  EXPECT_EQ(Sanitizer::trimTok("\u0660\u0661"), "\u0660\u0661");  // Arabic-Indic digits
+}
