@@ -12,10 +12,6 @@
 #include <memory>
 
 #include "domain/Sanitizer.h"
-#if __has_include("model/ActivityRule.h")
-#include "model/ActivityRule.h"
-#define TAVRO_HAVE_RULES 1
-#endif
 #include "text/Unicode.h"
 
 namespace tavro::Estimate {
@@ -220,31 +216,5 @@ std::string primaryToken(std::string_view app, std::string_view window, std::str
   return appLower.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
-#ifdef TAVRO_HAVE_RULES
-std::optional<ActivityRule> matchRule(std::string_view text, const std::vector<ActivityRule>& rules) {
-  const std::string lowered = Unicode::nfc(Unicode::lower(text));
-  struct Candidate {
-    const ActivityRule* rule;
-    bool user;
-    std::size_t length;
-  };
-  std::vector<Candidate> ordered;
-  ordered.reserve(rules.size());
-  for (const ActivityRule& r : rules) {
-    ordered.push_back({&r, r.source == "user", Unicode::graphemeCount(r.matchValue)});
-  }
-  std::stable_sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.user != b.user) return a.user;
-    return a.length > b.length;
-  });
-  for (const Candidate& c : ordered) {
-    if (c.rule->matchValue.empty()) continue;
-    if (lowered.find(Unicode::nfc(Unicode::lower(c.rule->matchValue))) != std::string::npos) {
-      return *c.rule;
-    }
-  }
-  return std::nullopt;
-}
-#endif
 
 }  // namespace tavro::Estimate
