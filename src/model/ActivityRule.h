@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tavro {
+
+// A rule the user taught (or a seeded one): text that maps to a category.
+struct ActivityRule {
+  // Lower-case as stored.
+  std::string matchValue;
+  std::string category;
+  bool billable = false;
+  // "prior" (seeded), "user" (taught) or "learned" (earlier versions only).
+  std::string source;
+
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const ActivityRule& a, const ActivityRule& b);
+};
+
+}  // namespace tavro

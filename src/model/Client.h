@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// Who pays: a row of `client`.
+struct Client {
+  // Absent before the row is stored.
+  std::optional<int64_t> id;
+  std::string name;
+  // Standard hourly rate in `currency`.
+  std::optional<double> defaultRate;
+  std::string currency;
+  // Billing rounding increment in minutes; 0 means no rounding.
+  int64_t roundingIncrementMin = 0;
+  // Stored name of a RoundingMode ("up", "down", "nearest"); read it with roundingModeFromDB.
+  std::string roundingMode;
+  bool archived = false;
+
+  friend bool operator==(const Client&, const Client&) = default;
+
+  JsonFields::ordered_json toJson() const;
+  static std::optional<Client> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

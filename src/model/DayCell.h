@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// One calendar day with activity.
+struct DayCell {
+  std::string date;
+  int64_t activeMs = 0;
+
+  friend bool operator==(const DayCell&, const DayCell&) = default;
+
+  JsonFields::ordered_json toJson() const;
+  static std::optional<DayCell> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

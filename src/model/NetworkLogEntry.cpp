@@ -1,0 +1,32 @@
+#include "model/NetworkLogEntry.h"
+
+namespace tavro {
+
+JsonFields::ordered_json NetworkLogEntry::toJson() const {
+  JsonFields::ordered_json j;
+  j["tsMs"] = tsMs;
+  j["feature"] = feature;
+  j["host"] = host;
+  j["path"] = path;
+  j["status"] = status;
+  j["latencyMs"] = latencyMs;
+  j["reqBytes"] = reqBytes;
+  j["respBytes"] = respBytes;
+  return j;
+}
+
+std::optional<NetworkLogEntry> NetworkLogEntry::fromJson(const JsonFields::json& j) {
+  NetworkLogEntry e;
+  if (!JsonFields::readInt64(j, "tsMs", e.tsMs) ||
+      !JsonFields::readString(j, "feature", e.feature) ||
+      !JsonFields::readString(j, "host", e.host) || !JsonFields::readString(j, "path", e.path) ||
+      !JsonFields::readInt64(j, "status", e.status) ||
+      !JsonFields::readInt64(j, "latencyMs", e.latencyMs) ||
+      !JsonFields::readInt64(j, "reqBytes", e.reqBytes) ||
+      !JsonFields::readInt64(j, "respBytes", e.respBytes)) {
+    return std::nullopt;
+  }
+  return e;
+}
+
+}  // namespace tavro

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// A change made on the AI Provider page; an absent field leaves the stored value alone.
+struct ProviderSettingsUpdate {
+  std::optional<std::string> mode;
+  std::optional<std::string> byokBaseUrl;
+  // Goes to the credential store only; an empty text clears the stored key.
+  std::optional<std::string> byokApiKey;
+
+  friend bool operator==(const ProviderSettingsUpdate&, const ProviderSettingsUpdate&) = default;
+  // Never shows the key.
+  friend std::ostream& operator<<(std::ostream& out, const ProviderSettingsUpdate& u);
+
+  // The JSON form carries the mode and base URL only: a key must never reach a text
+  // that could be logged or stored. Reading ignores any "byokApiKey" member.
+  JsonFields::ordered_json toJson() const;
+  static std::optional<ProviderSettingsUpdate> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

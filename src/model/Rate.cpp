@@ -1,0 +1,30 @@
+#include "model/Rate.h"
+
+namespace tavro {
+
+JsonFields::ordered_json Rate::toJson() const {
+  JsonFields::ordered_json j;
+  JsonFields::putOpt(j, "id", id);
+  j["scope"] = scope;
+  JsonFields::putOpt(j, "scopeId", scopeId);
+  JsonFields::putOpt(j, "billableRate", billableRate);
+  JsonFields::putOpt(j, "costRate", costRate);
+  j["currency"] = currency;
+  j["validFrom"] = validFrom;
+  return j;
+}
+
+std::optional<Rate> Rate::fromJson(const JsonFields::json& j) {
+  Rate r;
+  if (!JsonFields::readOptInt64(j, "id", r.id) || !JsonFields::readString(j, "scope", r.scope) ||
+      !JsonFields::readOptInt64(j, "scopeId", r.scopeId) ||
+      !JsonFields::readOptDouble(j, "billableRate", r.billableRate) ||
+      !JsonFields::readOptDouble(j, "costRate", r.costRate) ||
+      !JsonFields::readString(j, "currency", r.currency) ||
+      !JsonFields::readInt64(j, "validFrom", r.validFrom)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+}  // namespace tavro

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// One row of the rate table; a change of rate is a new row with a later `validFrom`.
+struct Rate {
+  std::optional<int64_t> id;
+  // "task", "project", "client" or "workspace".
+  std::string scope;
+  // Absent for "workspace".
+  std::optional<int64_t> scopeId;
+  std::optional<double> billableRate;
+  std::optional<double> costRate;
+  std::string currency;
+  int64_t validFrom = 0;
+
+  friend bool operator==(const Rate&, const Rate&) = default;
+
+  JsonFields::ordered_json toJson() const;
+  static std::optional<Rate> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// One stretch of a summarised span with one category.
+struct SessionSegment {
+  int64_t startMs = 0;
+  // Exclusive.
+  int64_t endMs = 0;
+  int64_t ms = 0;
+  std::string category;
+  bool billable = false;
+  std::string title;
+  std::string detail;
+  // Name of the project the segment belongs to; absent when none.
+  std::optional<std::string> project;
+  // Set when nothing decided the category and the user should confirm it.
+  bool needsReview = false;
+
+  friend bool operator==(const SessionSegment&, const SessionSegment&) = default;
+
+  JsonFields::ordered_json toJson() const;
+  // A missing or null "needsReview" reads as false; every other rule is strict.
+  static std::optional<SessionSegment> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/BlockSource.h"
+#include "model/BlockStatus.h"
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// A span of the user's time attributed to a project, with its billing state.
+struct WorkBlock {
+  // Absent for a block not yet stored.
+  std::optional<int64_t> id;
+  // Absent when unattributed.
+  std::optional<int64_t> projectId;
+  std::optional<int64_t> taskId;
+  int64_t startMs = 0;
+  int64_t endMs = 0;
+  // Counted duration as its creator set it; never recomputed from the two ends.
+  int64_t durationMs = 0;
+  std::string summary;
+  std::optional<std::string> category;
+  std::vector<std::string> evidence;
+  bool billable = false;
+  std::optional<double> rateSnapshot;
+  std::optional<double> costSnapshot;
+  std::optional<std::string> currency;
+  std::optional<double> amount;
+  double confidence = 0;
+  BlockStatus status = BlockStatus::suggested;
+  BlockSource source = BlockSource::cascade;
+  // The general update, the billing update and approval leave a locked block alone.
+  bool locked = false;
+  std::optional<int64_t> invoiceId;
+
+  // From `durationMs`, not from the two ends.
+  double hours() const { return static_cast<double>(durationMs) / 3'600'000.0; }
+
+  friend bool operator==(const WorkBlock&, const WorkBlock&) = default;
+
+  JsonFields::ordered_json toJson() const;
+  static std::optional<WorkBlock> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro
