@@ -1,0 +1,133 @@
+// Window observations and screenshot frames.
+
+#include <time.h>
+
+#include "store/Store.h"
+
+namespace tavro {
+
+namespace {
+
+const char* const kSynthFrameColumns =
+    "SELECT ts, signals, category, description, ocr_text, content FROM screenshot\n";
+const char* const kEstimatedInSpan =
+    "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n";
+
+SynthFrame synthFrameFromRow(const DbRow& r) {
+  return SynthFrame{r[0].int64(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()};
+}
+
+}  // namespace
+
+int64_t Store::insertCapture(const RawCapture& capture) {
+  return execReturningID("INSERT INTO raw_capture (app, title, ts, repo) VALUES (?, ?, ?, ?)",
+                         {capture.app, capture.title, capture.ts, capture.repo});
+}
+
+int64_t Store::capturesCountSince(int64_t sinceMs) {
+  return int64("SELECT COUNT(*) FROM raw_capture WHERE ts>=?", {sinceMs}).value_or(0);
+}
+
+std::vector<RawCapture> Store::recentCaptures(int64_t limit) {
+  std::vector<RawCapture> out;
+  for (const auto& r :
+       rows("SELECT app, title, ts, repo FROM raw_capture ORDER BY ts DESC, id DESC LIMIT ?",
+            {limit})) {
+    out.emplace_back(r[0].text(), r[1].optText(), r[2].int64(), r[3].optText());
+  }
+  return out;
+}
+
+int64_t Store::insertScreenshot(int64_t ts, std::string_view path, std::string_view signals,
+                                const std::optional<std::string>& content) {
+  return execReturningID("INSERT INTO screenshot (ts, path, signals, content) VALUES (?, ?, ?, ?)",
+                         {ts, path, signals, content});
+}
+
+std::optional<Store::PendingFrame> Store::nextPendingScreenshot() {
+  auto r =
+      row("SELECT id, path, signals FROM screenshot WHERE estimated_at IS NULL ORDER BY ts ASC "
+          "LIMIT 1");
+  if (!r) return std::nullopt;
+  return PendingFrame{(*r)[0].int64(), (*r)[1].text(), (*r)[2].text()};
+}
+
+int64_t Store::bumpFrameAttempts(int64_t id) {
+  try {
+    return db_->write([&](DbConnection& db) {
+      db.execute("UPDATE screenshot SET attempts=attempts+1 WHERE id=?", {id});
+      return db.fetchInt64("SELECT attempts FROM screenshot WHERE id=?", {id}).value_or(0);
+    });
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void Store::markFrameEstimated(int64_t id, const std::optional<std::string>& category,
+                               const std::optional<std::string>& description,
+                               const std::optional<std::string>& ocrText, int64_t estimatedAt) {
+  exec("UPDATE screenshot SET category=?, description=?, ocr_text=?, estimated_at=? WHERE id=?",
+       {category, description, ocrText, estimatedAt, id});
+}
+
+int64_t Store::pendingFramesInRange(int64_t from, int64_t to) {
+  return int64("SELECT COUNT(*) FROM screenshot WHERE ts>=? AND ts<? AND estimated_at IS NULL",
+               {from, to})
+      .value_or(0);
+}
+
+std::vector<SynthFrame> Store::framesForSynthesis(int64_t from, int64_t to) {
+  std::vector<SynthFrame> out;
+  const std::string sql = std::string(kSynthFrameColumns) + kEstimatedInSpan + "ORDER BY ts ASC";
+  for (const auto& r : rows(sql, {from, to})) out.push_back(synthFrameFromRow(r));
+  return out;
+}
+
+std::vector<Store::FrameListing> Store::framesInRange(int64_t from, int64_t to) {
+  std::vector<FrameListing> out;
+  for (const auto& r :
+       rows("SELECT ts, path, category, description FROM screenshot WHERE ts>=? AND ts<? "
+            "ORDER BY ts ASC",
+            {from, to})) {
+    out.push_back({r[0].int64(), r[1].text(), r[2].optText(), r[3].optText()});
+  }
+  return out;
+}
+
+std::vector<SynthFrame> Store::evidenceFrames(int64_t from, int64_t to, int64_t limit) {
+  // SQLite reads a negative LIMIT as no limit at all.
+  if (limit <= 0) return {};
+  // The step rounds up, so the kept frames never outnumber the limit and the cut at the
+  // limit never drops the end of a long span.
+  static const char* const kSql =
+      "SELECT ts, signals, category, description, ocr_text, content FROM (\n"
+      "    SELECT ts, signals, category, description, ocr_text, content,\n"
+      "           ROW_NUMBER() OVER (ORDER BY ts) - 1 AS rn, COUNT(*) OVER () AS cnt\n"
+      "    FROM screenshot\n"
+      "    WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
+      ")\n"
+      "WHERE rn % (CASE WHEN cnt > ? THEN (cnt + ? - 1) / ? ELSE 1 END) = 0\n"
+      "ORDER BY ts ASC LIMIT ?";
+  std::vector<SynthFrame> out;
+  for (const auto& r : rows(kSql, {from, to, limit, limit, limit, limit})) {
+    out.push_back(synthFrameFromRow(r));
+  }
+  return out;
+}
+
+std::vector<OverviewRow> Store::overviewRows(int64_t from, int64_t to) {
+  // SQLite's 'localtime' goes through glibc, which keeps an old zone until tzset().
+  tzset();
+  std::vector<OverviewRow> out;
+  for (const auto& r :
+       rows("SELECT ts, date(ts/1000,'unixepoch','localtime') AS day, category, signals FROM "
+            "screenshot\n"
+            "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
+            "ORDER BY ts ASC",
+            {from, to})) {
+    out.push_back({r[0].int64(), r[1].text(), r[2].text(), r[3].text()});
+  }
+  return out;
+}
+
+}  // namespace tavro
