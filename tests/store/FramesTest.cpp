@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/Store.h"
+#include "support/RawSqlite.h"
+#include "support/TempDir.h"
+
+using namespace tavro;
+
+namespace {
+
+std::vector<int64_t> tsOf(const std::vector<SynthFrame>& frames) {
+  std::vector<int64_t> out;
+  for (const auto& f : frames) out.push_back(f.ts);
+  return out;
+}
+
+// Sets TZ for one test and puts the old zone back afterwards.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+  }
+  ~ZoneGuard() {
+    if (old_) {
+      ::setenv("TZ", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
+  auto store = Store::inMemory();
+  const int64_t a = store->insertScreenshot(1000, "/s/1000.png", "app=\"A\"", std::nullopt);
+  const int64_t b = store->insertScreenshot(2000, "/s/2000.png", "app=\"B\"", std::string("ctx"));
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+
+  // Oldest waiting first; failed reads leave it waiting.
+  auto next = store->nextPendingScreenshot();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->id, a);
+  EXPECT_EQ(next->path, "/s/1000.png");
+  EXPECT_EQ(store->bumpFrameAttempts(a), 1);
+  EXPECT_EQ(store->bumpFrameAttempts(a), 2);
+  EXPECT_EQ(store->bumpFrameAttempts(a), 3);
+  EXPECT_EQ(store->bumpFrameAttempts(99), 0);
+  EXPECT_EQ(store->pendingFramesInRange(0, 3000), 2);
+  EXPECT_TRUE(store->framesForSynthesis(0, 3000).empty());
+
+  // Given up: estimated without a category.
+  store->markFrameEstimated(a, std::nullopt, std::nullopt, std::nullopt, 5000);
+  store->markFrameEstimated(b, std::string("work"), std::nullopt, std::string("text"), 5001);
+  EXPECT_FALSE(store->nextPendingScreenshot());
+  EXPECT_EQ(store->pendingFramesInRange(0, 3000), 0);
+
+  auto frames = store->framesForSynthesis(0, 3000);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].ts, 2000);
+  EXPECT_EQ(frames[0].category, "work");
+  EXPECT_EQ(frames[0].description, "");
+  EXPECT_EQ(frames[0].ocr, "text");
+  EXPECT_EQ(frames[0].content, "ctx");
+  EXPECT_EQ(store->overviewRows(0, 3000).size(), 1u);
+  EXPECT_EQ(store->evidenceFrames(0, 3000, 300).size(), 1u);
+
+  auto listed = store->framesInRange(0, 3000);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_FALSE(listed[0].category);
+  EXPECT_FALSE(listed[0].description);
+  EXPECT_EQ(listed[1].category, "work");
+}
+
+TEST(Frames, SpansAreHalfOpenAtBothEdges) {
+  auto store = Store::inMemory();
+  for (int64_t ts : {999, 1000, 1999, 2000}) {
+    const int64_t id = store->insertScreenshot(ts, "/p", "", std::nullopt);
+    if (ts != 1999) store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
+    store->insertCapture(RawCapture("App", std::nullopt, ts));
+  }
+  EXPECT_EQ(tsOf(store->framesForSynthesis(1000, 2000)), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(tsOf(store->evidenceFrames(1000, 2000, 300)), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(store->overviewRows(1000, 2000).size(), 1u);
+  EXPECT_EQ(store->framesInRange(1000, 2000).size(), 2u);
+  EXPECT_EQ(store->pendingFramesInRange(1000, 2000), 1);
+  EXPECT_EQ(store->pendingFramesInRange(1999, 1999), 0);
+  EXPECT_TRUE(store->framesForSynthesis(1000, 1000).empty());
+  EXPECT_EQ(store->capturesCountSince(1000), 3);
+  EXPECT_EQ(store->capturesCountSince(2001), 0);
+}
+
+TEST(Frames, RecentCapturesNewestFirstWithRowIdTieBreak) {
+  auto store = Store::inMemory();
+  store->insertCapture(RawCapture("A", std::string("t"), 5, std::string("repo")));
+  store->insertCapture(RawCapture("B", std::nullopt, 5));
+  store->insertCapture(RawCapture("C", std::nullopt, 1));
+  auto recent = store->recentCaptures(2);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0], RawCapture("B", std::nullopt, 5));
+  EXPECT_EQ(recent[1], RawCapture("A", std::string("t"), 5, std::string("repo")));
+}
+
+// Thinning keeps at most the limit and spreads evenly over the whole span, so the
+// latest frames of a long span are never cut off.
+TEST(Frames, EvidenceIsThinnedEvenlyOverTheWholeSpan) {
+  struct Case {
+    int count;
+    size_t expectedSize;
+    int64_t step;
+  };
+  for (const Case& c :
+       std::vector<Case>{{250, 250, 1}, {450, 225, 2}, {700, 234, 3}, {900, 300, 3}}) {
+    auto store = Store::inMemory();
+    for (int i = 0; i < c.count; ++i) {
+      const int64_t id = store->insertScreenshot(i * 1000, "/p", "", std::nullopt);
+      store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
+    }
+    const auto ts = tsOf(store->evidenceFrames(0, 10'000'000, 300));
+    ASSERT_EQ(ts.size(), c.expectedSize) << c.count;
+    for (size_t i = 0; i < ts.size(); ++i)
+      ASSERT_EQ(ts[i], static_cast<int64_t>(i) * c.step * 1000);
+    // The span's end is represented: the last kept frame is within one step of the end.
+    EXPECT_GE(ts.back(), (c.count - c.step) * 1000) << c.count;
+    EXPECT_TRUE(store->evidenceFrames(0, 10'000'000, 0).empty());
+    EXPECT_TRUE(store->evidenceFrames(0, 10'000'000, -1).empty());
+  }
+}
+
+TEST(Frames, OverviewDayIsTheLocalDateInTheZoneInForceAtTheQuery) {
+  auto store = Store::inMemory();
+  // 2024-03-10 23:59:59.999 and the next millisecond in New York (EDT starts that night).
+  const int64_t lastMs = 1710129599999;  // 2024-03-11 03:59:59.999 UTC
+  for (int64_t ts : {lastMs, lastMs + 1}) {
+    const int64_t id = store->insertScreenshot(ts, "/p", "app=\"A\"", std::nullopt);
+    store->markFrameEstimated(id, std::string("idle"), {}, {}, 1);
+  }
+  {
+    ZoneGuard zone("America/New_York");
+    auto rows = store->overviewRows(0, lastMs + 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].day, "2024-03-10");
+    EXPECT_EQ(rows[1].day, "2024-03-11");
+    EXPECT_EQ(rows[0].category, "idle");
+    EXPECT_EQ(rows[0].signals, "app=\"A\"");
+  }
+  {
+    ZoneGuard zone("UTC");
+    auto rows = store->overviewRows(0, lastMs + 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].day, "2024-03-11");
+  }
+}
+
+TEST(Frames, FailedAccessYieldsEmptyResultsAndZero) {
+  tavro::test::TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  Store store(path);
+  tavro::test::RawSqlite raw(path);
+  raw.exec("DROP TABLE screenshot");
+  EXPECT_EQ(store.insertScreenshot(1, "/p", "", std::nullopt), 0);
+  EXPECT_FALSE(store.nextPendingScreenshot());
+  EXPECT_EQ(store.bumpFrameAttempts(1), 0);
+  EXPECT_TRUE(store.framesForSynthesis(0, 10).empty());
+  EXPECT_EQ(store.pendingFramesInRange(0, 10), 0);
+}
