@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "domain/Sanitizer.h"
+#include "model/ActivityRule.h"
 #include "text/Unicode.h"
 
 namespace tavro::Estimate {
@@ -103,6 +104,30 @@ std::optional<std::string> firstDomainLabel(const std::string& lowered) {
   if (rc < 2) return std::nullopt;
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
   return lowered.substr(ov[2], ov[3] - ov[2]);
+}
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Full lower-casing, composed, so that canonically equivalent spellings find each other;
+// rules and frames are mostly ASCII and skip ICU.
+std::string foldForMatch(std::string_view s) {
+  if (!isAscii(s)) return Unicode::nfc(Unicode::lower(s));
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::size_t clusterCount(std::string_view s) {
+  if (!isAscii(s)) return Unicode::graphemeCount(s);
+  std::size_t n = s.size();
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i - 1] == '\r' && s[i] == '\n') --n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -216,5 +241,29 @@ std::string primaryToken(std::string_view app, std::string_view window, std::str
   return appLower.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
+std::optional<ActivityRule> matchRule(std::string_view text, const std::vector<ActivityRule>& rules) {
+  const std::string lowered = foldForMatch(text);
+  struct Candidate {
+    const ActivityRule* rule;
+    bool user;
+    std::size_t length;
+  };
+  std::vector<Candidate> ordered;
+  ordered.reserve(rules.size());
+  for (const ActivityRule& r : rules) {
+    ordered.push_back({&r, r.source == "user", clusterCount(r.matchValue)});
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.user != b.user) return a.user;
+    return a.length > b.length;
+  });
+  for (const Candidate& c : ordered) {
+    if (c.rule->matchValue.empty()) continue;
+    if (lowered.find(foldForMatch(c.rule->matchValue)) != std::string::npos) {
+      return *c.rule;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace tavro::Estimate

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/FrameCategory.h"
+#include "model/ActivityRule.h"
 
 // Text rules over one screenshot frame: its signals text, category, label and snippets.
 namespace tavro::Estimate {
@@ -41,5 +42,8 @@ std::string contentSnippet(std::string_view text);
 // The subject word of an activity: a browser's site name, else the app's first word.
 std::string primaryToken(std::string_view app, std::string_view window, std::string_view ocr,
                          std::string_view content);
+
+// The rule covering the text: user rules first, then longer match values, then input order.
+std::optional<ActivityRule> matchRule(std::string_view text, const std::vector<ActivityRule>& rules);
 
 }  // namespace tavro::Estimate

@@ -167,3 +167,33 @@ TEST(Estimate, PrimaryTokenFindsSiteOrAppWord) {
     EXPECT_EQ(Estimate::primaryToken(c.app, c.window, c.ocr, c.content), c.expected) << c.app;
   }
 }
+
+TEST(Estimate, MatchRulePrefersUserRulesThenLongerValues) {
+  const ActivityRule git{"git", "Coding", true, "user"};
+  const ActivityRule github{"github", "Browsing", false, "learned"};
+  const ActivityRule code{"code", "Coding", true, "user"};
+  const ActivityRule vscode{"vscode", "Editor", true, "user"};
+  const ActivityRule capitalUser{"vscode-insiders", "Other", false, "User"};
+  const ActivityRule empty{"", "Nothing", false, "user"};
+  const ActivityRule accented{"cafe\u0301", "Break", false, "prior"};  // decomposed
+  const ActivityRule flag{"\U0001F1E9\U0001F1EA", "Travel", false, "prior"};  // 1 cluster
+  const ActivityRule de{"de", "German", false, "prior"};                      // 2 clusters
+  struct Case {
+    std::string text;
+    std::vector<ActivityRule> rules;
+    std::optional<ActivityRule> expected;
+  };
+  const std::vector<Case> cases = {
+      {"github.com", {github, git}, git},
+      {"open vscode", {code, vscode}, vscode},
+      {"VSCODE-INSIDERS", {capitalUser, code}, code},  // "User" is not a user rule
+      {"VSCODE-INSIDERS", {capitalUser}, capitalUser},
+      {"anything", {}, std::nullopt},
+      {"anything", {empty}, std::nullopt},
+      {"Caf\u00C9 Central", {accented}, accented},
+      {"\u212Aitchen", {ActivityRule{"kitchen", "Home", false, "prior"}},
+       ActivityRule{"kitchen", "Home", false, "prior"}},
+      {"de \U0001F1E9\U0001F1EA", {flag, de}, de},  // longer by clusters, not bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(Estimate::matchRule(c.text, c.rules), c.expected) << c.text;
+}
