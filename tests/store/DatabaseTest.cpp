@@ -55,20 +55,20 @@ TEST(Database, RejectsDoubleQuotedLiteralsAndEnforcesForeignKeys) {
                DatabaseError);
   db->withoutTransaction([](DbConnection& c) {
     c.execute("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
-    c.execute("CREATE TABLE child (id INTEGER PRIMARY KEY, "
-              "parent_id INTEGER NOT NULL REFERENCES parent(id))");
+    c.execute(
+        "CREATE TABLE child (id INTEGER PRIMARY KEY, "
+        "parent_id INTEGER NOT NULL REFERENCES parent(id))");
   });
-  EXPECT_THROW(db->write([](DbConnection& c) {
-    c.execute("INSERT INTO child (parent_id) VALUES (42)");
-  }),
-               DatabaseError);
+  EXPECT_THROW(
+      db->write([](DbConnection& c) { c.execute("INSERT INTO child (parent_id) VALUES (42)"); }),
+      DatabaseError);
 }
 
 TEST(Database, BindsAndReadsEveryType) {
   auto db = Database::openInMemory();
   auto row = db->read([](DbConnection& c) {
-    return c.fetchOne("SELECT ?, ?, ?, ?, ?", {int64_t{1} << 62, 2.5, "t\xC3\xA9xt", nullptr,
-                                               std::optional<int64_t>()});
+    return c.fetchOne("SELECT ?, ?, ?, ?, ?",
+                      {int64_t{1} << 62, 2.5, "t\xC3\xA9xt", nullptr, std::optional<int64_t>()});
   });
   ASSERT_TRUE(row);
   EXPECT_EQ((*row)[0].int64(), int64_t{1} << 62);

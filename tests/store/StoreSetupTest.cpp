@@ -16,15 +16,15 @@ using tavro::test::TempDir;
 namespace {
 
 const std::vector<std::string> kPriorRules = {
-    "youtube", "netflix", "twitch",   "hulu",   "disneyplus", "primevideo", "hbomax",
-    "tiktok",  "instagram", "facebook", "reddit", "espn",      "formula1",  "itch.io",
-    "steam",   "9gag",    "imgur",    "pinterest", "spotify"};
+    "youtube", "netflix",   "twitch",   "hulu",      "disneyplus", "primevideo", "hbomax",
+    "tiktok",  "instagram", "facebook", "reddit",    "espn",       "formula1",   "itch.io",
+    "steam",   "9gag",      "imgur",    "pinterest", "spotify"};
 
 // Every row of every table, to show that an operation changed nothing.
 std::vector<std::string> dump(RawSqlite& db) {
   std::vector<std::string> out;
-  for (const auto& table : db.query(
-           "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+  for (const auto& table :
+       db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
     out.push_back("# " + table);
     for (auto& row : db.query("SELECT * FROM " + table + " ORDER BY rowid")) out.push_back(row);
   }
@@ -47,7 +47,10 @@ std::vector<std::string> columns(RawSqlite& db, const std::string& table) {
 TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
   TempDir dir;
   const std::string path = dir.file("tavro-raw.sqlite");
-  { Store store(path); EXPECT_FALSE(store.isInMemory()); }
+  {
+    Store store(path);
+    EXPECT_FALSE(store.isInMemory());
+  }
 
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -55,21 +58,20 @@ TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
 
   RawSqlite db(path);
   EXPECT_EQ(db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
-            (std::vector<std::string>{"activity_rule", "activity_suggestion", "category",
-                                      "client", "day_intent", "invoice", "project",
-                                      "project_alias", "rate", "raw_capture", "screenshot",
-                                      "setting", "synth_cache", "task", "work_block"}));
+            (std::vector<std::string>{"activity_rule", "activity_suggestion", "category", "client",
+                                      "day_intent", "invoice", "project", "project_alias", "rate",
+                                      "raw_capture", "screenshot", "setting", "synth_cache", "task",
+                                      "work_block"}));
   EXPECT_EQ(db.query("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='index' "
                      "AND sql IS NOT NULL ORDER BY name"),
             (std::vector<std::string>{"idx_raw_capture_ts raw_capture",
                                       "idx_screenshot_pending screenshot",
                                       "idx_screenshot_ts screenshot"}));
   EXPECT_EQ(columns(db, "work_block"),
-            (std::vector<std::string>{"id", "project_id", "start_ms", "end_ms", "duration_ms",
-                                      "summary", "evidence_json", "billable", "confidence",
-                                      "status", "source", "task_id", "category",
-                                      "rate_snapshot", "cost_snapshot", "amount", "currency",
-                                      "locked", "invoice_id"}));
+            (std::vector<std::string>{
+                "id", "project_id", "start_ms", "end_ms", "duration_ms", "summary", "evidence_json",
+                "billable", "confidence", "status", "source", "task_id", "category",
+                "rate_snapshot", "cost_snapshot", "amount", "currency", "locked", "invoice_id"}));
   EXPECT_EQ(columns(db, "screenshot"),
             (std::vector<std::string>{"id", "ts", "path", "signals", "category", "description",
                                       "estimated_at", "attempts", "ocr_text", "content"}));
@@ -99,7 +101,10 @@ TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
 TEST(StoreSetup, ReopeningChangesNothing) {
   TempDir dir;
   const std::string path = dir.file("db.sqlite");
-  { Store store(path); store.setSetting("appearance", "dark"); }
+  {
+    Store store(path);
+    store.setSetting("appearance", "dark");
+  }
   std::vector<std::string> before;
   {
     RawSqlite db(path);
@@ -115,21 +120,26 @@ TEST(StoreSetup, UpgradesAnOlderFileKeepingItsRows) {
   const std::string path = dir.file("old.sqlite");
   {
     RawSqlite db(path);
-    db.exec("CREATE TABLE work_block (id INTEGER PRIMARY KEY, project_id INTEGER, "
-            "start_ms INTEGER NOT NULL, end_ms INTEGER NOT NULL, duration_ms INTEGER NOT NULL, "
-            "summary TEXT NOT NULL, evidence_json TEXT NOT NULL DEFAULT '[]', "
-            "billable INTEGER NOT NULL DEFAULT 1, confidence REAL NOT NULL DEFAULT 0, "
-            "status TEXT NOT NULL DEFAULT 'suggested', source TEXT NOT NULL DEFAULT 'cascade')");
-    db.exec("INSERT INTO work_block (start_ms, end_ms, duration_ms, summary) "
-            "VALUES (1, 2, 1, 'kept')");
-    db.exec("CREATE TABLE screenshot (id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, "
-            "path TEXT NOT NULL)");
+    db.exec(
+        "CREATE TABLE work_block (id INTEGER PRIMARY KEY, project_id INTEGER, "
+        "start_ms INTEGER NOT NULL, end_ms INTEGER NOT NULL, duration_ms INTEGER NOT NULL, "
+        "summary TEXT NOT NULL, evidence_json TEXT NOT NULL DEFAULT '[]', "
+        "billable INTEGER NOT NULL DEFAULT 1, confidence REAL NOT NULL DEFAULT 0, "
+        "status TEXT NOT NULL DEFAULT 'suggested', source TEXT NOT NULL DEFAULT 'cascade')");
+    db.exec(
+        "INSERT INTO work_block (start_ms, end_ms, duration_ms, summary) "
+        "VALUES (1, 2, 1, 'kept')");
+    db.exec(
+        "CREATE TABLE screenshot (id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, "
+        "path TEXT NOT NULL)");
     db.exec("INSERT INTO screenshot (ts, path) VALUES (5, '/x.png')");
-    db.exec("CREATE TABLE raw_capture (id INTEGER PRIMARY KEY, app TEXT NOT NULL, title TEXT, "
-            "ts INTEGER NOT NULL)");
-    db.exec("CREATE TABLE client (id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-            "default_rate REAL, currency TEXT NOT NULL DEFAULT 'USD', "
-            "archived INTEGER NOT NULL DEFAULT 0)");
+    db.exec(
+        "CREATE TABLE raw_capture (id INTEGER PRIMARY KEY, app TEXT NOT NULL, title TEXT, "
+        "ts INTEGER NOT NULL)");
+    db.exec(
+        "CREATE TABLE client (id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+        "default_rate REAL, currency TEXT NOT NULL DEFAULT 'USD', "
+        "archived INTEGER NOT NULL DEFAULT 0)");
     db.exec("INSERT INTO client (name, default_rate) VALUES ('Acme', 120.5)");
   }
   { Store store(path); }
@@ -150,8 +160,9 @@ TEST(StoreSetup, AColumnThatCannotBeAddedFailsTheOpen) {
   {
     // A view stands where the client table should be: its missing columns cannot be added.
     RawSqlite db(path);
-    db.exec("CREATE VIEW client AS SELECT 1 AS id, 'x' AS name, NULL AS default_rate, "
-            "'USD' AS currency, 0 AS archived");
+    db.exec(
+        "CREATE VIEW client AS SELECT 1 AS id, 'x' AS name, NULL AS default_rate, "
+        "'USD' AS currency, 0 AS archived");
   }
   EXPECT_THROW(Store store(path), DatabaseError);
 }
@@ -205,22 +216,23 @@ TEST(StoreSetup, PriorRulesAndTheLearnedRulePurge) {
     RawSqlite db(path);
     db.exec("DELETE FROM activity_rule");
     db.exec("DELETE FROM setting WHERE key='learned_rules_purged_v1'");
-    db.exec("INSERT INTO activity_rule (match_value, category, source) "
-            "VALUES ('figma', 'Client work', 'learned')");
+    db.exec(
+        "INSERT INTO activity_rule (match_value, category, source) "
+        "VALUES ('figma', 'Client work', 'learned')");
   }
   { Store store(path); }
   {
     RawSqlite db(path);
     EXPECT_EQ(db.one("SELECT COUNT(*) FROM activity_rule"), "0");
     EXPECT_EQ(db.one("SELECT value FROM setting WHERE key='learned_rules_purged_v1'"), "1");
-    db.exec("INSERT INTO activity_rule (match_value, category, source) "
-            "VALUES ('slack', 'Comms', 'learned')");
+    db.exec(
+        "INSERT INTO activity_rule (match_value, category, source) "
+        "VALUES ('slack', 'Comms', 'learned')");
   }
   { Store store(path); }  // learned rules written after the purge stay; no reseed
   {
     RawSqlite db(path);
-    EXPECT_EQ(db.query("SELECT match_value FROM activity_rule"),
-              std::vector<std::string>{"slack"});
+    EXPECT_EQ(db.query("SELECT match_value FROM activity_rule"), std::vector<std::string>{"slack"});
     db.exec("DELETE FROM activity_rule");
   }
   { Store store(path); }  // a user who deleted every rule finds the prior rules again
@@ -235,8 +247,9 @@ TEST(StoreSetup, AFailingSeedLeavesNoPartialSet) {
     Store fresh(path);
     RawSqlite db(path);
     db.exec("DELETE FROM category");
-    db.exec("CREATE TRIGGER refuse_admin BEFORE INSERT ON category WHEN NEW.name='Admin' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db.exec(
+        "CREATE TRIGGER refuse_admin BEFORE INSERT ON category WHEN NEW.name='Admin' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
   EXPECT_THROW(Store store(path), DatabaseError);
   {
