@@ -132,16 +132,40 @@ std::size_t clusterCount(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> signalStr(std::string_view signals, std::string_view key) {
-  std::string needle(key);
-  needle += "=\"";
+std::optional<std::string_view> signalView(std::string_view signals, std::string_view key) {
+  // Searching for key, '=' and '"' without building the needle keeps this allocation-free.
   const bool first = key == "app" || key == "window";
-  const auto at = first ? signals.find(needle) : signals.rfind(needle);
+  std::size_t at = std::string_view::npos;
+  if (first) {
+    for (std::size_t from = 0; (from = signals.find(key, from)) != std::string_view::npos; ++from) {
+      if (signals.substr(from + key.size(), 2) == "=\"") {
+        at = from;
+        break;
+      }
+    }
+  } else {
+    std::size_t from = signals.size();
+    while (from > 0) {
+      const auto found = signals.rfind(key, from - 1);
+      if (found == std::string_view::npos) break;
+      if (signals.substr(found + key.size(), 2) == "=\"") {
+        at = found;
+        break;
+      }
+      if (found == 0) break;
+      from = found;
+    }
+  }
   if (at == std::string_view::npos) return std::nullopt;
-  const std::size_t begin = at + needle.size();
+  const std::size_t begin = at + key.size() + 2;
   const auto end = signals.find('"', begin);
   if (end == std::string_view::npos) return std::nullopt;
-  return std::string(signals.substr(begin, end - begin));
+  return signals.substr(begin, end - begin);
+}
+
+std::optional<std::string> signalStr(std::string_view signals, std::string_view key) {
+  if (auto v = signalView(signals, key)) return std::string(*v);
+  return std::nullopt;
 }
 
 std::optional<int64_t> signalSecs(std::string_view signals, std::string_view key) {

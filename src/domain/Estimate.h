@@ -17,6 +17,8 @@ namespace tavro::Estimate {
 // occurrence, "repo" and "idle" (and any other key) at their last: the writer puts those
 // two after the window title, so a title cannot forge them.
 std::optional<std::string> signalStr(std::string_view signals, std::string_view key);
+// The same, as a view into `signals`.
+std::optional<std::string_view> signalView(std::string_view signals, std::string_view key);
 
 // The field read as whole seconds ("12s", "+130s"); absent when unreadable.
 std::optional<int64_t> signalSecs(std::string_view signals, std::string_view key);
