@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tavro {
+
+// Display names of installed applications, from the .desktop entries of the XDG data
+// folders, looked up by a window's WM_CLASS.
+class DesktopEntries {
+ public:
+  // Folders searched in order of precedence; empty means $XDG_DATA_HOME and $XDG_DATA_DIRS.
+  explicit DesktopEntries(std::vector<std::string> applicationDirs = {});
+
+  // The entry's Name for a window class (res_name, res_class), or absent.
+  std::optional<std::string> nameFor(const std::string& resName, const std::string& resClass);
+
+ private:
+  void scan();
+
+  std::vector<std::string> dirs_;
+  std::mutex mutex_;
+  // Keys are ASCII-lower-cased: StartupWMClass values and desktop-file ids.
+  std::unordered_map<std::string, std::string> byWmClass_;
+  std::unordered_map<std::string, std::string> byId_;
+  std::chrono::steady_clock::time_point scannedAt_{};
+  bool scanned_ = false;
+};
+
+}  // namespace tavro
