@@ -139,7 +139,9 @@ TEST_F(WindowCollectorTest, WindowsVanishingDuringReadsEndNothing) {
     XCloseDisplay(other);
   });
   int seen = 0;
-  for (int i = 0; i < 400; ++i) {
+  const auto until = std::chrono::steady_clock::now() + 8s;
+  for (int reads = 0; (reads < 400 || seen < 20) && std::chrono::steady_clock::now() < until;
+       ++reads) {
     auto s = collector.current();
     if (s && s->appName.rfind("Churn", 0) == 0) {
       ++seen;
