@@ -135,6 +135,9 @@ TEST_F(WindowCollectorTest, WindowsVanishingDuringReadsEndNothing) {
       TestWindow w(other, "churn", "Churn" + std::to_string(i));
       w.netName("title " + std::to_string(i));
       w.show();
+      // Long enough for the window manager to activate it now and then, short enough that
+      // many reads race its destruction.
+      std::this_thread::sleep_for(std::chrono::milliseconds(i % 20));
     }
     XCloseDisplay(other);
   });
