@@ -57,7 +57,12 @@ bool judge(std::string_view token) {
   if (t.size() < 6) return false;
   const auto eq = t.rfind('=');
   const std::string_view v = eq == std::string_view::npos ? t : t.substr(eq + 1);
-  return isEmail(t) || isKeyPrefixed(v) || isLongOpaque(v) || isJsonWebToken(v);
+  if (isEmail(t) || isKeyPrefixed(v)) return true;
+  // Trimming keeps ".", so a secret that ends a sentence would otherwise slip through
+  // the two character-class tests.
+  std::string_view body = v;
+  while (!body.empty() && body.back() == '.') body.remove_suffix(1);
+  return isLongOpaque(body) || isJsonWebToken(body);
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ std::vector<Case> redactionCases() {
       {std::string(40, '7'), std::string(40, '7')},
       {"sha da39a3ee5e6b4b0d3255bfef95601890afd80709", "sha [redacted]"},
       {"token=" + kOpaque32 + ";", "[redacted]"},
+      // A full stop ending the sentence does not hide a secret; one inside the value does.
+      {"key " + kOpaque32 + ". Next", "key [redacted] Next"},
+      {"jwt " + kJwt + "..", "jwt [redacted]"},
+      {kOpaque32 + ".example", kOpaque32 + ".example"},
       {"password= next", "password= next"},
       // Known prefixes, any case, 8 bytes at least.
       {"Bearer abc", "Bearer abc"},
