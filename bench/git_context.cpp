@@ -31,9 +31,11 @@ struct Workspace {
                                "/repo-" + std::to_string(i);
       fs::create_directories(repo + "/.git/logs");
       fs::create_directories(repo + "/src");
-      for (const char* f : {"/.git/HEAD", "/.git/index", "/.git/logs/HEAD"}) std::ofstream(repo + f) << "x";
+      for (const char* f : {"/.git/HEAD", "/.git/index", "/.git/logs/HEAD"})
+        std::ofstream(repo + f) << "x";
     }
-    for (int i = 0; i < 20; ++i) fs::create_directories(root + "/work/notes-" + std::to_string(i) + "/a");
+    for (int i = 0; i < 20; ++i)
+      fs::create_directories(root + "/work/notes-" + std::to_string(i) + "/a");
     fs::create_directories(root + "/work/repo-40/src/deep");
     std::ofstream(root + "/work/repo-40/src/deep/main.rs") << "fn main() {}";
   }
@@ -72,7 +74,8 @@ BENCHMARK(BM_ResolveByRecency200Repos)->Unit(benchmark::kMicrosecond);
 // A title with an absolute path: the mount table and a short walk, no scan.
 static void BM_ResolveByTitlePath(benchmark::State& state) {
   const GitContext ctx = context();
-  const std::optional<std::string> title = workspace().root + "/work/repo-40/src/deep/main.rs - nvim";
+  const std::optional<std::string> title =
+      workspace().root + "/work/repo-40/src/deep/main.rs - nvim";
   for (auto _ : state) benchmark::DoNotOptimize(ctx.resolve(title, kNow));
 }
 BENCHMARK(BM_ResolveByTitlePath)->Unit(benchmark::kMicrosecond);

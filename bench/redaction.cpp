@@ -24,6 +24,7 @@ BENCHMARK(BM_RedactCleanText4K);
 
 static void BM_OcrSnippetThenRedact4K(benchmark::State& state) {
   const std::string text = BenchGen::ocrText(4096);
-  for (auto _ : state) benchmark::DoNotOptimize(Sanitizer::redactSecrets(Estimate::ocrSnippet(text)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Sanitizer::redactSecrets(Estimate::ocrSnippet(text)));
 }
 BENCHMARK(BM_OcrSnippetThenRedact4K);

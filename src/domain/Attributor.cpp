@@ -20,8 +20,8 @@ bool repoHintMatches(std::string_view hint, std::string_view repoLower) {
   h = fold(h);
   if (h.empty()) return false;
   const auto cut = h.find_last_of("/\\");
-  const std::string_view last = cut == std::string::npos ? std::string_view(h)
-                                                         : std::string_view(h).substr(cut + 1);
+  const std::string_view last =
+      cut == std::string::npos ? std::string_view(h) : std::string_view(h).substr(cut + 1);
   return !last.empty() && last == Unicode::nfc(repoLower);
 }
 
@@ -72,7 +72,8 @@ std::optional<Attribution> tier0Match(std::string_view app, const std::optional<
 }
 
 std::optional<int64_t> firstUInt(std::string_view text) {
-  const auto begin = std::find_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const auto begin =
+      std::find_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (begin == text.end()) return std::nullopt;
   const auto end = std::find_if(begin, text.end(), [](char c) { return c < '0' || c > '9'; });
   int64_t value = 0;
@@ -83,8 +84,8 @@ std::optional<int64_t> firstUInt(std::string_view text) {
   return value;
 }
 
-std::optional<std::pair<int64_t, int64_t>> parseBatchLine(std::string_view line,
-                                                          const std::unordered_set<int64_t>& valid) {
+std::optional<std::pair<int64_t, int64_t>> parseBatchLine(
+    std::string_view line, const std::unordered_set<int64_t>& valid) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const auto activity = firstUInt(line.substr(0, colon));

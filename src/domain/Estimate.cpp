@@ -107,7 +107,8 @@ std::optional<std::string> firstDomainLabel(const std::string& lowered) {
 }
 
 bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Full lower-casing, composed, so that canonically equivalent spellings find each other;
@@ -247,9 +248,8 @@ std::string primaryToken(std::string_view app, std::string_view window, std::str
   const std::string appLower = Unicode::lower(app);
   static constexpr std::array<std::string_view, 9> kBrowserWords = {
       "brave", "chrome", "safari", "firefox", "arc", "edge", "opera", "vivaldi", "browser"};
-  const bool browser = std::any_of(kBrowserWords.begin(), kBrowserWords.end(), [&](auto w) {
-    return appLower.find(w) != std::string::npos;
-  });
+  const bool browser = std::any_of(kBrowserWords.begin(), kBrowserWords.end(),
+                                   [&](auto w) { return appLower.find(w) != std::string::npos; });
   if (browser) {
     std::string all(window);
     all += ' ';
@@ -265,7 +265,8 @@ std::string primaryToken(std::string_view app, std::string_view window, std::str
   return appLower.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
-std::optional<ActivityRule> matchRule(std::string_view text, const std::vector<ActivityRule>& rules) {
+std::optional<ActivityRule> matchRule(std::string_view text,
+                                      const std::vector<ActivityRule>& rules) {
   const std::string lowered = foldForMatch(text);
   struct Candidate {
     const ActivityRule* rule;

@@ -46,6 +46,7 @@ std::string primaryToken(std::string_view app, std::string_view window, std::str
                          std::string_view content);
 
 // The rule covering the text: user rules first, then longer match values, then input order.
-std::optional<ActivityRule> matchRule(std::string_view text, const std::vector<ActivityRule>& rules);
+std::optional<ActivityRule> matchRule(std::string_view text,
+                                      const std::vector<ActivityRule>& rules);
 
 }  // namespace tavro::Estimate

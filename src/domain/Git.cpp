@@ -81,8 +81,8 @@ bool isUnder(std::string_view path, std::string_view prefix) {
 bool isRemoteOrVirtualType(std::string_view type) {
   static constexpr std::array<std::string_view, 38> kTypes = {
       // network file systems and the automounter in front of them
-      "autofs", "nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "9p", "ceph", "glusterfs",
-      "lustre", "davfs", "ncpfs", "coda", "gfs2", "ocfs2", "fuse", "fuseblk", "rpc_pipefs",
+      "autofs", "nfs", "nfs4", "cifs", "smb3", "smbfs", "afs", "9p", "ceph", "glusterfs", "lustre",
+      "davfs", "ncpfs", "coda", "gfs2", "ocfs2", "fuse", "fuseblk", "rpc_pipefs",
       // kernel and other virtual file systems
       "proc", "sysfs", "devtmpfs", "devpts", "debugfs", "tracefs", "securityfs", "cgroup",
       "cgroup2", "configfs", "fusectl", "pstore", "bpf", "efivarfs", "mqueue", "hugetlbfs",
@@ -95,10 +95,10 @@ std::string decodeMountPath(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 3 < raw.size() &&
-        raw[i + 1] >= '0' && raw[i + 1] <= '3' && raw[i + 2] >= '0' && raw[i + 2] <= '7' &&
-        raw[i + 3] >= '0' && raw[i + 3] <= '7') {
-      out.push_back(static_cast<char>((raw[i + 1] - '0') * 64 + (raw[i + 2] - '0') * 8 + (raw[i + 3] - '0')));
+    if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '3' &&
+        raw[i + 2] >= '0' && raw[i + 2] <= '7' && raw[i + 3] >= '0' && raw[i + 3] <= '7') {
+      out.push_back(
+          static_cast<char>((raw[i + 1] - '0') * 64 + (raw[i + 2] - '0') * 8 + (raw[i + 3] - '0')));
       i += 3;
     } else {
       out.push_back(raw[i]);
@@ -114,7 +114,8 @@ bool isKeptTitleChar(char c) {
 
 // Splits at White_Space scalars, dropping empty pieces.
 std::vector<std::string> splitWhiteSpace(std::string_view text) {
-  const std::string valid = Unicode::isValidUtf8(text) ? std::string(text) : Unicode::repairUtf8(text);
+  const std::string valid =
+      Unicode::isValidUtf8(text) ? std::string(text) : Unicode::repairUtf8(text);
   std::vector<std::string> pieces;
   std::string current;
   std::size_t i = 0;
@@ -163,8 +164,8 @@ std::vector<std::string> workspaceRoots(const std::optional<std::string>& rootsV
   }
   if (!home) return roots;
   static constexpr std::array<std::string_view, 12> kDefaults = {
-      "GitHub", "github", "Code", "code", "Projects", "projects",
-      "dev", "Developer", "src", "repos", "work", "workspace"};
+      "GitHub", "github",    "Code", "code",  "Projects", "projects",
+      "dev",    "Developer", "src",  "repos", "work",     "workspace"};
   for (std::string_view name : kDefaults) {
     std::string path = join(*home, name);
     if (isDirectory(path)) roots.push_back(std::move(path));
@@ -177,15 +178,42 @@ std::vector<std::string> workspaceRootsFromEnv() {
 }
 
 bool isCodingSignal(std::string_view app, const std::optional<std::string>& title) {
-  static constexpr std::array<std::string_view, 32> kApps = {
-      "code", "visual studio code", "code - insiders", "cursor", "windsurf", "zed",
-      "sublime text", "intellij idea", "pycharm", "webstorm", "goland", "rustrover",
-      "clion", "phpstorm", "rubymine", "datagrip", "android studio", "xcode",
-      "vim", "neovim", "nvim", "emacs", "terminal", "iterm",
-      "iterm2", "warp", "alacritty", "kitty", "wezterm", "ghostty", "hyper", "tabby"};
+  static constexpr std::array<std::string_view, 32> kApps = {"code",
+                                                             "visual studio code",
+                                                             "code - insiders",
+                                                             "cursor",
+                                                             "windsurf",
+                                                             "zed",
+                                                             "sublime text",
+                                                             "intellij idea",
+                                                             "pycharm",
+                                                             "webstorm",
+                                                             "goland",
+                                                             "rustrover",
+                                                             "clion",
+                                                             "phpstorm",
+                                                             "rubymine",
+                                                             "datagrip",
+                                                             "android studio",
+                                                             "xcode",
+                                                             "vim",
+                                                             "neovim",
+                                                             "nvim",
+                                                             "emacs",
+                                                             "terminal",
+                                                             "iterm",
+                                                             "iterm2",
+                                                             "warp",
+                                                             "alacritty",
+                                                             "kitty",
+                                                             "wezterm",
+                                                             "ghostty",
+                                                             "hyper",
+                                                             "tabby"};
   static constexpr std::array<std::string_view, 23> kTitleMarkers = {
-      ".rs", ".ts", ".tsx", ".js", ".jsx", ".py", ".go", ".java", ".kt", ".rb", ".php", ".cpp",
-      ".swift", ".sql", ".sh", ".toml", ".yml", ".yaml", "cargo", "npm run", "git ", "~/", "/src/"};
+      ".rs",  ".ts",   ".tsx",  ".js",     ".jsx",   ".py",  ".go",  ".java",
+      ".kt",  ".rb",   ".php",  ".cpp",    ".swift", ".sql", ".sh",  ".toml",
+      ".yml", ".yaml", "cargo", "npm run", "git ",   "~/",   "/src/"};
   const std::string appLower = Unicode::lower(app);
   for (std::string_view m : kApps) {
     if (appLower.find(m) != std::string::npos) return true;
@@ -291,7 +319,8 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
   return !isRemoteOrVirtual(resolved, mounts);
 }
 
-std::optional<std::string> repoFromTitle(std::string_view title, const std::optional<std::string>& home,
+std::optional<std::string> repoFromTitle(std::string_view title,
+                                         const std::optional<std::string>& home,
                                          const std::vector<MountPoint>& mounts) {
   for (const std::string& raw : splitWhiteSpace(title)) {
     std::size_t b = 0;
@@ -349,8 +378,9 @@ void collect(const std::string& dir, int depth, std::vector<RepoEntry>& into) {
   while (const dirent* entry = ::readdir(d)) {
     if (entry->d_name[0] == '.') continue;
     const std::string child = join(dir, entry->d_name);
-    const bool folder = entry->d_type == DT_DIR ||
-                        ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isDirectory(child));
+    const bool folder =
+        entry->d_type == DT_DIR ||
+        ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isDirectory(child));
     if (!folder) continue;
     collect(child, depth - 1, into);
     if (into.size() > kMaxRepos - 1) break;
@@ -396,7 +426,8 @@ int64_t repoRecencyMs(const std::string& repo) {
   int64_t best = 0;
   bool any = false;
   const std::string git = join(repo, ".git");
-  for (const std::string& p : {join(git, "index"), join(git, "HEAD"), join(git, "logs/HEAD"), repo}) {
+  for (const std::string& p :
+       {join(git, "index"), join(git, "HEAD"), join(git, "logs/HEAD"), repo}) {
     if (auto t = mtimeMs(p)) {
       best = any ? std::max(best, *t) : *t;
       any = true;

@@ -52,7 +52,8 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
 
 // The repository folder named by an absolute or "~/" path in a window title. Paths on
 // network or virtual file systems are not probed.
-std::optional<std::string> repoFromTitle(std::string_view title, const std::optional<std::string>& home,
+std::optional<std::string> repoFromTitle(std::string_view title,
+                                         const std::optional<std::string>& home,
                                          const std::vector<MountPoint>& mounts);
 
 // The nearest folder at or above the location (at most 40 folders) that holds ".git".

@@ -31,9 +31,11 @@ std::optional<std::string> GitContext::resolve(const std::optional<std::string>&
   if (title) {
     // The mount table matters only when the title holds a path to look at.
     const bool hasPath = title->find('/') != std::string::npos;
-    const auto mounts = hasPath ? Git::readMountInfo(mountInfoFile_) : std::vector<Git::MountPoint>{};
+    const auto mounts =
+        hasPath ? Git::readMountInfo(mountInfoFile_) : std::vector<Git::MountPoint>{};
     if (hasPath) {
-      if (auto folder = Git::repoFromTitle(*title, home_, mounts)) return Git::lastComponent(*folder);
+      if (auto folder = Git::repoFromTitle(*title, home_, mounts))
+        return Git::lastComponent(*folder);
     }
     entries = scan();
     const std::string titleLower = Unicode::nfc(Unicode::lower(*title));

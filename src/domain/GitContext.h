@@ -15,8 +15,7 @@ namespace tavro {
 class GitContext {
  public:
   GitContext(std::vector<std::string> roots, int maxDepth, int64_t recentWindowMs,
-             std::optional<std::string> home,
-             std::string mountInfoFile = "/proc/self/mountinfo");
+             std::optional<std::string> home, std::string mountInfoFile = "/proc/self/mountinfo");
 
   // Roots from the environment, depth 2, a ten-minute recency window.
   static GitContext fromEnv();

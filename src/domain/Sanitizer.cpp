@@ -80,10 +80,12 @@ std::string_view trimTok(std::string_view token) {
   const std::vector<std::size_t> bounds = Unicode::graphemeBoundaries(token);
   std::size_t first = 0;
   std::size_t last = bounds.size() - 1;  // clusters are [bounds[i], bounds[i+1])
-  while (first < last && !isKeptCluster(token.substr(bounds[first], bounds[first + 1] - bounds[first]))) {
+  while (first < last &&
+         !isKeptCluster(token.substr(bounds[first], bounds[first + 1] - bounds[first]))) {
     ++first;
   }
-  while (last > first && !isKeptCluster(token.substr(bounds[last - 1], bounds[last] - bounds[last - 1]))) {
+  while (last > first &&
+         !isKeptCluster(token.substr(bounds[last - 1], bounds[last] - bounds[last - 1]))) {
     --last;
   }
   return token.substr(bounds[first], bounds[last] - bounds[first]);

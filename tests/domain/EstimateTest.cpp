@@ -15,7 +15,8 @@ namespace {
 
 std::string signals(const std::string& app, const std::string& window, const std::string& repo,
                     const std::string& idle) {
-  return "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo + "\" idle=\"" + idle + "\"";
+  return "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo + "\" idle=\"" + idle +
+         "\"";
 }
 
 }  // namespace
@@ -93,14 +94,15 @@ TEST(Estimate, LabelsPreferTitleThenAppAndLoseSymbols) {
       {signals("X", "pair \U0001F469\u200D\U0001F4BB coding", "", "0s"), "pair coding"},
       {signals("X", "say \"hi\" now", "", "0s"), "say"},
       {signals("X", "a\u00A0\u00A0b\u2028c\td", "", "0s"), "a b c d"},
-      {signals("X", "Cafe\u0301 \u0130stanbul \u212A", "", "0s"), "Cafe\u0301 \u0130stanbul \u212A"},
+      {signals("X", "Cafe\u0301 \u0130stanbul \u212A", "", "0s"),
+       "Cafe\u0301 \u0130stanbul \u212A"},
   };
   for (const Case& c : cases) EXPECT_EQ(Estimate::labelFromSignals(c.text), c.label) << c.text;
 }
 
 TEST(Estimate, SnippetsCountScalarsAndCollapseWhiteSpace) {
-  const std::string e = "\u00E9";        // one scalar, two bytes
-  const std::string ed = "e\u0301";      // two scalars, one cluster
+  const std::string e = "\u00E9";    // one scalar, two bytes
+  const std::string ed = "e\u0301";  // two scalars, one cluster
   std::string five;
   for (int i = 0; i < 100; ++i) five += e + "bcd" + ed.substr(1);  // 5 scalars each
   ASSERT_EQ(Unicode::scalarCount(five), 500u);
@@ -124,7 +126,8 @@ TEST(Estimate, SnippetCutInsideASecretLeavesNoFragment) {
   EXPECT_EQ(Estimate::ocrSnippet(head), std::string(490, 'w') + " [redacted]\u2026");
   // The same cut through an ordinary word is left as it was.
   const std::string word = std::string(490, 'w') + " " + std::string(36, 'h') + " after";
-  EXPECT_EQ(Estimate::ocrSnippet(word), std::string(490, 'w') + " " + std::string(9, 'h') + "\u2026");
+  EXPECT_EQ(Estimate::ocrSnippet(word),
+            std::string(490, 'w') + " " + std::string(9, 'h') + "\u2026");
 
   // The tail cut keeps the last 800 scalars: 9 of the secret, a space and 790 of filler.
   const std::string tailText = "before " + secret + " " + std::string(790, 'w');
@@ -155,8 +158,8 @@ TEST(Estimate, PrimaryTokenFindsSiteOrAppWord) {
       {"Safari", "shop.example.com.au", "", "", "example"},
       {"Google Chrome", "site.museum", "", "", "google"},
       {"Brave Browser", "GitHub - Tavro", "", "docs at GITHUB.COM/x", "github"},
-      {"Spotlight Search", "my-site.dev", "", "", "my-site"},      // "search" holds "arc"
-      {"Knowledge Base", "", "", "", "knowledge"},               // "edge", but no domain
+      {"Spotlight Search", "my-site.dev", "", "", "my-site"},  // "search" holds "arc"
+      {"Knowledge Base", "", "", "", "knowledge"},             // "edge", but no domain
       {"Visual Studio Code", "example.com", "", "", "visual"},
       {"", "", "", "", ""},
       {"   ", "", "", "", "   "},
@@ -175,7 +178,7 @@ TEST(Estimate, MatchRulePrefersUserRulesThenLongerValues) {
   const ActivityRule vscode{"vscode", "Editor", true, "user"};
   const ActivityRule capitalUser{"vscode-insiders", "Other", false, "User"};
   const ActivityRule empty{"", "Nothing", false, "user"};
-  const ActivityRule accented{"cafe\u0301", "Break", false, "prior"};  // decomposed
+  const ActivityRule accented{"cafe\u0301", "Break", false, "prior"};         // decomposed
   const ActivityRule flag{"\U0001F1E9\U0001F1EA", "Travel", false, "prior"};  // 1 cluster
   const ActivityRule de{"de", "German", false, "prior"};                      // 2 clusters
   struct Case {
@@ -191,7 +194,8 @@ TEST(Estimate, MatchRulePrefersUserRulesThenLongerValues) {
       {"anything", {}, std::nullopt},
       {"anything", {empty}, std::nullopt},
       {"Caf\u00C9 Central", {accented}, accented},
-      {"\u212Aitchen", {ActivityRule{"kitchen", "Home", false, "prior"}},
+      {"\u212Aitchen",
+       {ActivityRule{"kitchen", "Home", false, "prior"}},
        ActivityRule{"kitchen", "Home", false, "prior"}},
       {"de \U0001F1E9\U0001F1EA", {flag, de}, de},  // longer by clusters, not bytes
   };

@@ -114,12 +114,14 @@ TEST_F(GitTree, WorkspaceRootsFollowTheEnvironment) {
               (std::vector<std::string>{home + "/GitHub", home + "/code", home + "/work"}));
   }
   {
-    EnvVar h("HOME", std::nullopt), u("USERPROFILE", home), r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
+    EnvVar h("HOME", std::nullopt), u("USERPROFILE", home),
+        r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
     EXPECT_EQ(Git::homeDir(), home);
     EXPECT_EQ(Git::workspaceRootsFromEnv().size(), 3u);
   }
   {
-    EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt), r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
+    EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt),
+        r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
     EXPECT_TRUE(Git::workspaceRootsFromEnv().empty());
   }
   {
@@ -127,7 +129,8 @@ TEST_F(GitTree, WorkspaceRootsFollowTheEnvironment) {
     dir("cwd/~/a");
     const auto old = fs::current_path();
     fs::current_path(path("cwd"));
-    EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt), r("TAVRO_WORKSPACE_ROOTS", "~/a");
+    EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt),
+        r("TAVRO_WORKSPACE_ROOTS", "~/a");
     EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{"~/a"}));
     fs::current_path(old);
   }
@@ -172,7 +175,7 @@ TEST(Git, ContainsWholeWordByGraphemeCluster) {
       {"\U0001F469\u200D\U0001F4BBtavro\u00A0x", "tavro", true},
       {"x\u2028tavro", "tavro", true},
       {"\u0661tavro", "tavro", false},  // a digit outside ASCII is a number
-      {"i\u0307stanbul", "i", false},  // the lower-cased "İ" is one cluster
+      {"i\u0307stanbul", "i", false},   // the lower-cased "İ" is one cluster
   };
   for (const Case& c : cases) EXPECT_EQ(Git::containsWord(c.text, c.word), c.found) << c.text;
 }
@@ -210,11 +213,12 @@ TEST_F(GitTree, WalkUpStopsAfterFortyFolders) {
   std::string rel39 = "r";
   for (int i = 1; i <= 39; ++i) rel39 += "/d";
   dir(rel39 + "/d");
-  EXPECT_EQ(Git::walkUpToGit(path(rel39)), path("r"));         // 39 levels above: found
+  EXPECT_EQ(Git::walkUpToGit(path(rel39)), path("r"));            // 39 levels above: found
   EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/d")), std::nullopt);  // 40 levels above
   file(rel39 + "/f.txt");
   EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/f.txt")), path("r"));  // a file starts at its folder
-  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/missing.txt")), std::nullopt);  // a missing one is a folder
+  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/missing.txt")),
+            std::nullopt);  // a missing one is a folder
 }
 
 TEST_F(GitTree, TitlePathsOnNetworkOrVirtualFileSystemsAreNotProbed) {
@@ -226,8 +230,11 @@ TEST_F(GitTree, TitlePathsOnNetworkOrVirtualFileSystemsAreNotProbed) {
   ASSERT_EQ(::symlink("../nfs/proj", path("local/rel").c_str()), 0);
   const std::string mountinfo =
       "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 0:40 / " + path("nfs") + " rw,relatime shared:2 - nfs4 server:/export rw\n"
-      "41 22 0:41 / " + path("sp\\040ace") + " rw - fuse.sshfs host: rw\n";
+      "40 22 0:40 / " +
+      path("nfs") +
+      " rw,relatime shared:2 - nfs4 server:/export rw\n"
+      "41 22 0:41 / " +
+      path("sp\\040ace") + " rw - fuse.sshfs host: rw\n";
   const auto mounts = Git::parseMountInfo(mountinfo);
   ASSERT_EQ(mounts.size(), 3u);
   EXPECT_EQ(mounts[2].path, path("sp ace"));
@@ -261,8 +268,8 @@ TEST_F(GitTree, ResolvePrefersTitlePathThenLongestNameThenRecentRepository) {
   repo("ws/group/api-server", old);
   repo("ws/ab", old);
   repo("ws/web", old);
-  repo("ws/group/deeper/too-deep", kNow);   // depth 3: never found
-  repo("ws/.hidden/secret-repo", kNow);     // hidden folders are not searched
+  repo("ws/group/deeper/too-deep", kNow);  // depth 3: never found
+  repo("ws/.hidden/secret-repo", kNow);    // hidden folders are not searched
   repo("elsewhere/outside", old);
   file("elsewhere/outside/a.rs");
   setTime("elsewhere/outside", old);
@@ -277,7 +284,7 @@ TEST_F(GitTree, ResolvePrefersTitlePathThenLongestNameThenRecentRepository) {
       {"API: handler.ts", "api"},
       {"webpack config", std::nullopt},
       {"web: index.ts", "web"},
-      {"ab", std::nullopt},          // names of 2 bytes are never matched
+      {"ab", std::nullopt},  // names of 2 bytes are never matched
       {"too-deep", std::nullopt},
       {"secret-repo", std::nullopt},
       {path("elsewhere/outside/a.rs"), "outside"},  // outside the roots, found by path
@@ -320,7 +327,8 @@ TEST_F(GitTree, ScanFollowsRootOrderAndBreaksTiesByLaterEntry) {
 }
 
 TEST_F(GitTree, ScanStopsAtTwoThousandRepositories) {
-  for (int i = 0; i < 2005; ++i) fs::create_directories(path("many/r" + std::to_string(i) + "/.git"));
+  for (int i = 0; i < 2005; ++i)
+    fs::create_directories(path("many/r" + std::to_string(i) + "/.git"));
   repo("later/extra");
   GitContext ctx({path("many"), path("later")}, 2, 600000, std::nullopt);
   EXPECT_EQ(ctx.scan().size(), 2000u);

@@ -12,7 +12,8 @@ using namespace tavro;
 
 namespace {
 
-std::string signals(const std::string& app, const std::string& repo, const std::string& window = "w") {
+std::string signals(const std::string& app, const std::string& repo,
+                    const std::string& window = "w") {
   return "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo + "\" idle=\"0s\"";
 }
 
@@ -58,14 +59,21 @@ TEST(OverviewBuilder, NoRows) {
 }
 
 TEST(OverviewBuilder, OneActiveRow) {
-  const Overview o =
-      OverviewBuilder::build({row(9000, "2026-03-01", "work", signals("A", "r"))}, 10000, std::nullopt);
-  EXPECT_EQ(o, (Overview{1000, 0, 1, std::string("2026-03-01"), 1000, {{"2026-03-01", 1000}},
-                         {{"r", 1000, 1}}, {{"A", 1000, 0}}, std::nullopt}));
+  const Overview o = OverviewBuilder::build({row(9000, "2026-03-01", "work", signals("A", "r"))},
+                                            10000, std::nullopt);
+  EXPECT_EQ(o, (Overview{1000,
+                         0,
+                         1,
+                         std::string("2026-03-01"),
+                         1000,
+                         {{"2026-03-01", 1000}},
+                         {{"r", 1000, 1}},
+                         {{"A", 1000, 0}},
+                         std::nullopt}));
   // Days with no time at all still count, and the latest of them is the busiest.
-  const Overview zero = OverviewBuilder::build(
-      {row(5, "2026-03-02", "work", signals("A", "")), row(5, "2026-03-01", "work", signals("A", ""))},
-      0, std::nullopt);
+  const Overview zero = OverviewBuilder::build({row(5, "2026-03-02", "work", signals("A", "")),
+                                                row(5, "2026-03-01", "work", signals("A", ""))},
+                                               0, std::nullopt);
   EXPECT_EQ(zero.activeDays, 2);
   EXPECT_EQ(zero.busiestDate, "2026-03-02");
   EXPECT_EQ(zero.busiestMs, 0);
@@ -80,9 +88,11 @@ TEST_F(FixedZone, DwellIsCappedAndBelongsToTheRowsOwnDay) {
       row(t0, localDay(t0), "work", signals("Code", "api")),
       row(t0 + 2 * kMin, localDay(t0 + 2 * kMin), "work", signals("Code", "api")),
       row(t0 + 40 * kMin, localDay(t0 + 40 * kMin), "work", signals("Code", "web")),
-      row(t0 + 40 * kMin, localDay(t0 + 40 * kMin), "work", signals("Mail", "")),  // same ts: dwell 0
+      row(t0 + 40 * kMin, localDay(t0 + 40 * kMin), "work",
+          signals("Mail", "")),  // same ts: dwell 0
       row(t0 + 41 * kMin, localDay(t0 + 41 * kMin), "idle", signals("Mail", "")),
-      row(t0 + 50 * kMin, localDay(t0 + 50 * kMin), "Idle", signals("Mail", "web")),  // counts as active
+      row(t0 + 50 * kMin, localDay(t0 + 50 * kMin), "Idle",
+          signals("Mail", "web")),  // counts as active
   };
   ASSERT_EQ(rows[2].day, "2026-03-08");
   const int64_t toMs = t0 + 31LL * 24 * 60 * kMin;  // a month later: the last row gets 5 minutes
@@ -109,8 +119,8 @@ TEST(OverviewBuilder, FilterNarrowsAllButTheRepositoryList) {
   const Overview all = OverviewBuilder::build(rows, 10000, std::nullopt);
   const Overview mine = OverviewBuilder::build(rows, 10000, std::string("MyRepo"));
   EXPECT_EQ(mine.projects, all.projects);
-  EXPECT_EQ(mine.projects, (std::vector<NamedStat>{{"other", 4000, 1}, {"MYREPO", 2000, 1},
-                                                   {"myrepo", 1000, 1}}));
+  EXPECT_EQ(mine.projects,
+            (std::vector<NamedStat>{{"other", 4000, 1}, {"MYREPO", 2000, 1}, {"myrepo", 1000, 1}}));
   EXPECT_EQ(mine.totalActiveMs, 3000);
   EXPECT_EQ(mine.idleMs, 500);
   EXPECT_EQ(mine.calendar, (std::vector<DayCell>{{"2026-01-01", 3000}}));
@@ -138,7 +148,7 @@ TEST(OverviewBuilder, OrderingTiesAndTheEightMostActiveApps) {
   };
   add("2026-02-01", "alpha", 1000);
   add("2026-02-01", "Zed", 1000);
-  add("2026-02-02", "\u00E9diteur", 1000);  // composed
+  add("2026-02-02", "\u00E9diteur", 1000);   // composed
   add("2026-02-02", "e\u0301diteur", 1000);  // decomposed: the same application
   for (int i = 0; i < 8; ++i) add("2026-02-03", "app" + std::to_string(i), 10 + i);
   add("2026-02-04", "last", 0);

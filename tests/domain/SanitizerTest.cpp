@@ -59,7 +59,8 @@ std::vector<Case> redactionCases() {
       {"eyjhbgcioijiuzi1nij9.eyjzdwiioiixmjm0.c2ln", "[redacted]"},
       {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0",
        "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
-      {"eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0", "eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
+      {"eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0",
+       "eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
       {"eyJhbGciOi.JIUzI1.NiJ9", "eyJhbGciOi.JIUzI1.NiJ9"},
       // Only U+0020 separates: a line break, U+00A0 or U+2028 keeps the neighbour in the token.
       {"note\njohn@example.com rest", "[redacted] rest"},
