@@ -1,0 +1,84 @@
+#include "permissions/Permissions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "support/XServer.h"
+
+using namespace tavro;
+
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+bool needsTestEnv() { return std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+}  // namespace
+
+TEST(Permissions, AskingSwitchesTheAccessibilityBusOn) {
+  if (!needsTestEnv()) GTEST_SKIP() << "needs the test environment's accessibility bus";
+  ASSERT_EQ(testsupport::runProgram({"gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                                     "--object-path", "/org/a11y/bus", "--method",
+                                     "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
+                                     "IsEnabled", "<false>"}),
+            0);
+  EXPECT_FALSE(Permissions::status().accessibility);
+  EXPECT_FALSE(Permissions::accessibilityTrusted());
+  EXPECT_TRUE(Permissions::promptAccessibility());
+  EXPECT_TRUE(Permissions::status().accessibility);
+  EXPECT_TRUE(Permissions::promptAccessibility());
+}
+
+TEST(Permissions, ScreenRecordingOnlyOnAReadableX11Session) {
+  if (!needsTestEnv()) GTEST_SKIP() << "needs the test environment's X server";
+  {
+    ScopedEnv x11("XDG_SESSION_TYPE", "x11");
+    EXPECT_TRUE(Permissions::screenRecordingOK());
+    EXPECT_TRUE(Permissions::requestScreenRecording());
+    EXPECT_TRUE(Permissions::status().screenRecording);
+  }
+  {
+    ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
+    EXPECT_FALSE(Permissions::screenRecordingOK());
+    EXPECT_FALSE(Permissions::status().allGranted());
+  }
+  {
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    ScopedEnv waylandOnly("WAYLAND_DISPLAY", "wayland-0");
+    EXPECT_FALSE(Permissions::screenRecordingOK());
+  }
+  {
+    ScopedEnv gone("DISPLAY", ":9997");
+    EXPECT_FALSE(Permissions::screenRecordingOK());
+  }
+}
+
+TEST(Permissions, NoSessionBusMeansNoAccessibility) {
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavro-bus");
+  EXPECT_FALSE(Permissions::accessibilityTrusted());
+}
