@@ -16,17 +16,17 @@ namespace tavro::Estimate {
 // the field is missing or unterminated. "app" and "window" are read at their first
 // occurrence, "repo" and "idle" (and any other key) at their last: the writer puts those
 // two after the window title, so a title cannot forge them.
-std::optional<std::string> signalStr(std::string_view signals, std::string_view key);
+std::optional<std::string> signalStr(std::string_view text, std::string_view key);
 // The same, as a view into `signals`.
-std::optional<std::string_view> signalView(std::string_view signals, std::string_view key);
+std::optional<std::string_view> signalView(std::string_view text, std::string_view key);
 
 // The field read as whole seconds ("12s", "+130s"); absent when unreadable.
-std::optional<int64_t> signalSecs(std::string_view signals, std::string_view key);
+std::optional<int64_t> signalSecs(std::string_view text, std::string_view key);
 
-FrameCategory classifySignals(std::string_view signals);
+FrameCategory classifySignals(std::string_view text);
 
 // Window title, else application name, else "Activity"; symbols stripped.
-std::string labelFromSignals(std::string_view signals);
+std::string labelFromSignals(std::string_view text);
 
 // Drops pictographs, dingbats, variation selectors and the zero-width joiner, and
 // collapses White_Space runs to single spaces.
