@@ -58,7 +58,7 @@ bool SingleInstance::acquire() {
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
         if (!socket->canReadLine()) return;
         if (socket->readLine(64) == kActivate) {
-          emit activationRequested();
+          Q_EMIT activationRequested();
           socket->write(kAck);
           socket->flush();
         }

@@ -21,7 +21,7 @@ class SingleInstance : public QObject {
   // Asks the owning instance to show its window; true when it acknowledged.
   bool activateRunning(int timeoutMs = 3000);
 
- signals:
+ Q_SIGNALS:
   void activationRequested();
 
  private:
