@@ -184,6 +184,49 @@ std::vector<DbRow> DbConnection::fetchAll(std::string_view sql, const DbArgs& ar
   return run(db_, prepare(sql, args), 0);
 }
 
+void DbConnection::forEachRow(std::string_view sql, const DbArgs& args,
+                              const std::function<void(const DbRowView&)>& fn) {
+  sqlite3_stmt* stmt = prepare(sql, args);
+  struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() { sqlite3_reset(s); }
+  } reset{stmt};
+  const DbRowView view(stmt);
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(db_, rc);
+    fn(view);
+  }
+}
+
+bool DbRowView::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+int64_t DbRowView::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double DbRowView::real(int i) const { return sqlite3_column_double(stmt_, i); }
+
+std::string DbRowView::text(int i) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
+std::optional<int64_t> DbRowView::optInt64(int i) const {
+  if (isNull(i)) return std::nullopt;
+  return int64(i);
+}
+
+std::optional<double> DbRowView::optReal(int i) const {
+  if (isNull(i)) return std::nullopt;
+  return real(i);
+}
+
+std::optional<std::string> DbRowView::optText(int i) const {
+  if (isNull(i)) return std::nullopt;
+  return text(i);
+}
+
 std::optional<DbRow> DbConnection::fetchOne(std::string_view sql, const DbArgs& args) {
   auto rows = run(db_, prepare(sql, args), 1);
   if (rows.empty()) return std::nullopt;

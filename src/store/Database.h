@@ -1,8 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,12 +78,35 @@ class DbRow {
   std::vector<DbValue> values_;
 };
 
+// One result row read in place, without copying it into DbValues first; valid only
+// inside the callback that receives it. Reads follow SQLite's conversions.
+class DbRowView {
+ public:
+  bool isNull(int i) const;
+  int64_t int64(int i) const;
+  double real(int i) const;
+  std::string text(int i) const;
+  bool boolean(int i) const { return int64(i) != 0; }
+  std::optional<int64_t> optInt64(int i) const;
+  std::optional<double> optReal(int i) const;
+  std::optional<std::string> optText(int i) const;
+
+ private:
+  friend class DbConnection;
+  explicit DbRowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  sqlite3_stmt* stmt_;
+};
+
 // The open connection as seen from inside one access. Every method throws DatabaseError.
 class DbConnection {
  public:
   void execute(std::string_view sql, const DbArgs& args = {});
   std::vector<DbRow> fetchAll(std::string_view sql, const DbArgs& args = {});
   std::optional<DbRow> fetchOne(std::string_view sql, const DbArgs& args = {});
+  // Hands every row to fn as it is stepped; for large results, where building DbRows
+  // first would cost more than the query.
+  void forEachRow(std::string_view sql, const DbArgs& args,
+                  const std::function<void(const DbRowView&)>& fn);
   std::optional<int64_t> fetchInt64(std::string_view sql, const DbArgs& args = {});
   std::optional<std::string> fetchText(std::string_view sql, const DbArgs& args = {});
   int64_t lastInsertRowId() const;

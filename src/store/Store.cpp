@@ -36,6 +36,11 @@ const char* const kCreateScreenshotTsIndex =
     "CREATE INDEX IF NOT EXISTS idx_screenshot_ts ON screenshot(ts)";
 const char* const kCreateScreenshotPendingIndex =
     "CREATE INDEX IF NOT EXISTS idx_screenshot_pending ON screenshot(estimated_at)";
+// Covers the overview statistics, so a year of rows is read from the index alone rather
+// than from table pages interleaved with recognised text.
+const char* const kCreateScreenshotOverviewIndex =
+    "CREATE INDEX IF NOT EXISTS idx_screenshot_overview ON screenshot(ts, category, signals, "
+    "estimated_at) WHERE estimated_at IS NOT NULL AND category IS NOT NULL";
 const char* const kCreateProjectAlias =
     "CREATE TABLE IF NOT EXISTS project_alias (alias TEXT PRIMARY KEY COLLATE NOCASE, "
     "canonical TEXT NOT NULL, updated_ms INTEGER NOT NULL)";
@@ -240,6 +245,7 @@ void Store::migrate() {
                      "ocr_text TEXT", "content TEXT"}});
     db.execute(kCreateScreenshotTsIndex);
     db.execute(kCreateScreenshotPendingIndex);
+    db.execute(kCreateScreenshotOverviewIndex);
 
     for (const char* create : {kCreateProjectAlias, kCreateSynthCache, kCreateSetting,
                                kCreateRate, kCreateClient, kCreateProject, kCreateTask}) {
@@ -279,6 +285,16 @@ int64_t Store::execReturningID(std::string_view sql, const DbArgs& args) {
     });
   } catch (const std::exception&) {
     return 0;
+  }
+}
+
+bool Store::eachRow(std::string_view sql, const DbArgs& args,
+                    const std::function<void(const DbRowView&)>& fn) {
+  try {
+    db_->read([&](DbConnection& db) { db.forEachRow(sql, args, fn); });
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

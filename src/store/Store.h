@@ -210,6 +210,9 @@ class Store {
   std::vector<DbRow> rows(std::string_view sql, const DbArgs& args = {});
   std::optional<DbRow> row(std::string_view sql, const DbArgs& args = {});
   std::optional<int64_t> int64(std::string_view sql, const DbArgs& args = {});
+  // One read access handing each row to fn in place; false when the read failed.
+  bool eachRow(std::string_view sql, const DbArgs& args,
+               const std::function<void(const DbRowView&)>& fn);
 
   // Runs fn in one write access; false when anything failed (everything rolled back).
   template <typename Fn>

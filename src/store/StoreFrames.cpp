@@ -13,8 +13,8 @@ const char* const kSynthFrameColumns =
 const char* const kEstimatedInSpan =
     "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n";
 
-SynthFrame synthFrameFromRow(const DbRow& r) {
-  return SynthFrame{r[0].int64(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()};
+SynthFrame synthFrameFromRow(const DbRowView& r) {
+  return SynthFrame{r.int64(0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)};
 }
 
 }  // namespace
@@ -79,7 +79,9 @@ int64_t Store::pendingFramesInRange(int64_t from, int64_t to) {
 std::vector<SynthFrame> Store::framesForSynthesis(int64_t from, int64_t to) {
   std::vector<SynthFrame> out;
   const std::string sql = std::string(kSynthFrameColumns) + kEstimatedInSpan + "ORDER BY ts ASC";
-  for (const auto& r : rows(sql, {from, to})) out.push_back(synthFrameFromRow(r));
+  if (!eachRow(sql, {from, to}, [&](const DbRowView& r) { out.push_back(synthFrameFromRow(r)); })) {
+    return {};
+  }
   return out;
 }
 
@@ -109,8 +111,9 @@ std::vector<SynthFrame> Store::evidenceFrames(int64_t from, int64_t to, int64_t 
       "WHERE rn % (CASE WHEN cnt > ? THEN (cnt + ? - 1) / ? ELSE 1 END) = 0\n"
       "ORDER BY ts ASC LIMIT ?";
   std::vector<SynthFrame> out;
-  for (const auto& r : rows(kSql, {from, to, limit, limit, limit, limit})) {
-    out.push_back(synthFrameFromRow(r));
+  if (!eachRow(kSql, {from, to, limit, limit, limit, limit},
+               [&](const DbRowView& r) { out.push_back(synthFrameFromRow(r)); })) {
+    return {};
   }
   return out;
 }
@@ -118,14 +121,22 @@ std::vector<SynthFrame> Store::evidenceFrames(int64_t from, int64_t to, int64_t 
 std::vector<OverviewRow> Store::overviewRows(int64_t from, int64_t to) {
   // SQLite's 'localtime' goes through glibc, which keeps an old zone until tzset().
   tzset();
+  // A year holds a quarter of a million rows: they are read in place rather than
+  // through DbRows.
+  static const char* const kSelect =
+      "SELECT ts, date(ts/1000,'unixepoch','localtime') AS day, category, signals FROM "
+      "screenshot\n"
+      "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
+      "ORDER BY ts ASC";
   std::vector<OverviewRow> out;
-  for (const auto& r :
-       rows("SELECT ts, date(ts/1000,'unixepoch','localtime') AS day, category, signals FROM "
-            "screenshot\n"
-            "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
-            "ORDER BY ts ASC",
-            {from, to})) {
-    out.push_back({r[0].int64(), r[1].text(), r[2].text(), r[3].text()});
+  try {
+    db_->read([&](DbConnection& db) {
+      db.forEachRow(kSelect, {from, to}, [&](const DbRowView& r) {
+        out.push_back({r.int64(0), r.text(1), r.text(2), r.text(3)});
+      });
+    });
+  } catch (const std::exception&) {
+    return {};
   }
   return out;
 }

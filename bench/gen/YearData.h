@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavro::bench {
+
+// Shape of a generated year of recording.
+struct YearOptions {
+  int days = 365;
+  int64_t frames = 250'000;
+  int64_t captures = 700'000;
+  // Bytes of recognised text stored with each frame.
+  int ocrBytes = 4096;
+  // Frames at the end of the last day still waiting for estimation.
+  int pendingFrames = 40;
+  int blocksPerDay = 8;
+};
+
+// What was generated, with the spans the benchmarks read.
+struct YearData {
+  int64_t fromMs = 0;
+  int64_t toMs = 0;
+  // The last day, which holds the waiting frames.
+  int64_t lastDayFromMs = 0;
+  int64_t lastDayToMs = 0;
+  // A full day in the middle of the year.
+  int64_t midDayFromMs = 0;
+  int64_t midDayToMs = 0;
+  int64_t frames = 0;
+  int64_t captures = 0;
+  int64_t blocks = 0;
+};
+
+// Creates the database file at `path` (set up by Store) and fills it with a generated
+// year in one transaction: clients, projects, window observations, screenshot frames
+// with recognised text, and work blocks. Deterministic for given options.
+YearData generateYear(const std::string& path, const YearOptions& options = {});
+
+}  // namespace tavro::bench
