@@ -2,63 +2,177 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavro::ImageScaler {
 
 namespace {
 
-// Weights of one destination sample: source indices [first, first + count) with fixed-point
-// weights that sum to exactly kOne.
+// Fixed-point weights: every destination sample's weights sum to exactly kOne, so a flat
+// area stays exactly flat.
 constexpr int kShift = 12;
 constexpr std::int32_t kOne = 1 << kShift;
+// The horizontal pass keeps 4 fractional bits: value x 16 fits 16 bits with room to spare.
+constexpr int kMidShift = kShift - 4;
+constexpr int kOutShift = kShift + 4;
 
+// Weights of each destination sample over source indices [first, first + count). The count
+// is the same for every sample (padded with zero weights, rounded up to even) so the inner
+// loops have no per-sample bounds; `first` is moved left where padding would run past the
+// end of the source.
 struct Taps {
+  int count = 0;
   std::vector<int> first;
-  std::vector<int> count;
-  std::vector<std::int32_t> weights;  // count[i] entries per destination sample, packed
-  std::vector<int> offset;
+  std::vector<std::int16_t> weights;  // count per destination sample
+  std::vector<std::int32_t> pairs;    // the same weights two by two, as madd wants them
 };
 
 Taps boxTaps(int srcLen, int dstLen) {
-  Taps t;
-  t.first.resize(dstLen);
-  t.count.resize(dstLen);
-  t.offset.resize(dstLen);
   const double scale = static_cast<double>(srcLen) / dstLen;
+  struct Span {
+    int first;
+    std::vector<std::int32_t> w;
+  };
+  std::vector<Span> spans(static_cast<std::size_t>(dstLen));
+  int widest = 1;
   for (int d = 0; d < dstLen; ++d) {
     double lo = d * scale;
     double hi = lo + scale;
-    if (scale < 1.0) {  // enlarging: take the one source sample under the centre
+    if (scale < 1.0) {  // enlarging: the one source sample under the centre
       lo = std::floor((d + 0.5) * scale);
       hi = lo + 1.0;
     }
-    int first = std::clamp(static_cast<int>(std::floor(lo)), 0, srcLen - 1);
-    int last = std::clamp(static_cast<int>(std::ceil(hi)) - 1, first, srcLen - 1);
-    t.first[d] = first;
-    t.offset[d] = static_cast<int>(t.weights.size());
+    const int first = std::clamp(static_cast<int>(std::floor(lo)), 0, srcLen - 1);
+    const int last = std::clamp(static_cast<int>(std::ceil(hi)) - 1, first, srcLen - 1);
     std::vector<double> cover;
     double total = 0;
     for (int s = first; s <= last; ++s) {
-      double c = std::min<double>(hi, s + 1) - std::max<double>(lo, s);
-      if (c < 0) c = 0;
+      const double c = std::max(0.0, std::min<double>(hi, s + 1) - std::max<double>(lo, s));
       cover.push_back(c);
       total += c;
     }
-    // Distribute kOne exactly so flat areas stay exactly flat after rounding.
+    Span& span = spans[static_cast<std::size_t>(d)];
+    span.first = first;
     std::int32_t given = 0;
     std::size_t biggest = 0;
     for (std::size_t i = 0; i < cover.size(); ++i) {
-      auto w = static_cast<std::int32_t>(std::lround(cover[i] / total * kOne));
-      cover[i] = w;
+      const auto w = static_cast<std::int32_t>(std::lround(cover[i] / total * kOne));
+      span.w.push_back(w);
       given += w;
-      if (cover[i] > cover[biggest]) biggest = i;
+      if (w > span.w[biggest]) biggest = i;
     }
-    cover[biggest] += kOne - given;
-    for (double c : cover) t.weights.push_back(static_cast<std::int32_t>(c));
-    t.count[d] = static_cast<int>(cover.size());
+    span.w[biggest] += kOne - given;
+    widest = std::max(widest, static_cast<int>(span.w.size()));
+  }
+  Taps t;
+  t.count = (widest + 1) / 2 * 2;
+  t.first.resize(static_cast<std::size_t>(dstLen));
+  t.weights.assign(static_cast<std::size_t>(dstLen) * t.count, 0);
+  for (int d = 0; d < dstLen; ++d) {
+    const Span& span = spans[static_cast<std::size_t>(d)];
+    int first = span.first;
+    int shift = 0;
+    if (first + t.count > srcLen) {
+      shift = std::min(first, first + t.count - srcLen);
+      first -= shift;
+    }
+    t.first[static_cast<std::size_t>(d)] = first;
+    for (std::size_t i = 0; i < span.w.size(); ++i) {
+      const std::size_t at = static_cast<std::size_t>(d) * t.count + shift + i;
+      if (at < static_cast<std::size_t>(d + 1) * t.count) {
+        t.weights[at] = static_cast<std::int16_t>(span.w[i]);
+      }
+    }
+  }
+  t.pairs.resize(t.weights.size() / 2);
+  for (std::size_t i = 0; i < t.pairs.size(); ++i) {
+    t.pairs[i] = static_cast<std::int32_t>(static_cast<std::uint16_t>(t.weights[2 * i]) |
+                                           (static_cast<std::uint32_t>(t.weights[2 * i + 1]) << 16));
   }
   return t;
+}
+
+// Taps that would read outside the source (a source narrower than the padded tap count).
+bool tapsFit(const Taps& t, int srcLen) {
+  for (int f : t.first) {
+    if (f < 0 || f + t.count > srcLen) return false;
+  }
+  return true;
+}
+
+inline std::uint32_t load32(const void* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Horizontal pass of one source row into 4 samples (value x 16) per destination pixel.
+void horizontalRow(const std::uint8_t* row, const Taps& h, int dstW, std::int16_t* out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi32(1 << (kMidShift - 1));
+  for (int x = 0; x < dstW; ++x) {
+    const std::uint8_t* p = row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+    const std::int32_t* w = &h.pairs[static_cast<std::size_t>(x) * (h.count / 2)];
+    __m128i acc = half;
+    for (int k = 0; k < h.count / 2; ++k, p += 8) {
+      // Two neighbouring source pixels, channel by channel: a0 b0 a1 b1 ... as 16-bit lanes.
+      const __m128i ab = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      const __m128i wide = _mm_unpacklo_epi8(ab, zero);
+      const __m128i pair = _mm_unpacklo_epi16(wide, _mm_srli_si128(wide, 8));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(pair, _mm_set1_epi32(w[k])));
+    }
+    acc = _mm_srai_epi32(acc, kMidShift);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(x) * 4),
+                     _mm_packs_epi32(acc, acc));
+  }
+#else
+  for (int x = 0; x < dstW; ++x) {
+    const std::uint8_t* p = row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+    const std::int16_t* w = &h.weights[static_cast<std::size_t>(x) * h.count];
+    std::int32_t s[4] = {1 << (kMidShift - 1), 1 << (kMidShift - 1), 1 << (kMidShift - 1),
+                         1 << (kMidShift - 1)};
+    for (int k = 0; k < h.count; ++k, p += 4) {
+      for (int c = 0; c < 4; ++c) s[c] += w[k] * p[c];
+    }
+    for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::int16_t>(s[c] >> kMidShift);
+  }
+#endif
+}
+
+// Vertical pass: `count` rows of samples (row stride `n` samples) into n bytes.
+void verticalRow(const std::int16_t* const* rows, const std::int16_t* w,
+                 const std::int32_t* pairs, int count, std::size_t n, std::uint8_t* out) {
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi32(1 << (kOutShift - 1));
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i lo = half, hi = half;
+    for (int k = 0; k < count; k += 2) {
+      const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+      const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i));
+      const __m128i wv = _mm_set1_epi32(pairs[k / 2]);
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(r0, r1), wv));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(r0, r1), wv));
+    }
+    lo = _mm_srai_epi32(lo, kOutShift);
+    hi = _mm_srai_epi32(hi, kOutShift);
+    const __m128i words = _mm_packs_epi32(lo, hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+  }
+#else
+  std::size_t i = 0;
+#endif
+  for (; i < n; ++i) {
+    std::int32_t s = 1 << (kOutShift - 1);
+    for (int k = 0; k < count; ++k) s += w[k] * rows[k][i];
+    out[i] = static_cast<std::uint8_t>(std::clamp(s >> kOutShift, 0, 255));
+  }
 }
 
 }  // namespace
@@ -70,59 +184,64 @@ RgbaImage downscale(const std::uint8_t* src, int srcW, int srcH, std::size_t src
       srcStride < static_cast<std::size_t>(srcW) * 4) {
     return out;
   }
-  const Taps h = boxTaps(srcW, dstW);
-  const Taps v = boxTaps(srcH, dstH);
-  const int r = order == SourceOrder::rgba ? 0 : 2;
-  const int b = 2 - r;
-
-  // Horizontal pass into 16-bit samples (value x 16), three channels per pixel; only the
-  // source rows that the vertical pass reads are converted.
-  std::vector<std::uint16_t> mid(static_cast<std::size_t>(dstW) * 3 * srcH);
-  for (int y = 0; y < srcH; ++y) {
-    const std::uint8_t* row = src + srcStride * static_cast<std::size_t>(y);
-    std::uint16_t* o = mid.data() + static_cast<std::size_t>(y) * dstW * 3;
-    for (int x = 0; x < dstW; ++x) {
-      const std::int32_t* w = h.weights.data() + h.offset[x];
-      const std::uint8_t* p = row + static_cast<std::size_t>(h.first[x]) * 4;
-      std::int32_t sr = 0, sg = 0, sb = 0;
-      for (int k = 0; k < h.count[x]; ++k, p += 4) {
-        sr += w[k] * p[r];
-        sg += w[k] * p[1];
-        sb += w[k] * p[b];
+  Taps h = boxTaps(srcW, dstW);
+  Taps v = boxTaps(srcH, dstH);
+  // A source only a pixel or two wide cannot hold the padded taps: copy it into a wider
+  // buffer with clamped edges once, which costs nothing at such sizes.
+  std::vector<std::uint8_t> padded;
+  if (!tapsFit(h, srcW) || !tapsFit(v, srcH)) {
+    const int pw = std::max(srcW, h.count);
+    const int ph = std::max(srcH, v.count);
+    padded.assign(static_cast<std::size_t>(pw) * ph * 4, 0);
+    for (int y = 0; y < ph; ++y) {
+      for (int x = 0; x < pw; ++x) {
+        std::memcpy(&padded[(static_cast<std::size_t>(y) * pw + x) * 4],
+                    src + srcStride * static_cast<std::size_t>(std::min(y, srcH - 1)) +
+                        static_cast<std::size_t>(std::min(x, srcW - 1)) * 4,
+                    4);
       }
-      constexpr int down = kShift - 4;
-      constexpr std::int32_t half = 1 << (down - 1);
-      o[0] = static_cast<std::uint16_t>((sr + half) >> down);
-      o[1] = static_cast<std::uint16_t>((sg + half) >> down);
-      o[2] = static_cast<std::uint16_t>((sb + half) >> down);
-      o += 3;
     }
+    // The extra columns and rows carry zero weight: they only make the reads safe.
+    src = padded.data();
+    srcStride = static_cast<std::size_t>(pw) * 4;
+    srcW = pw;
+    srcH = ph;
+    if (!tapsFit(h, srcW) || !tapsFit(v, srcH)) return out;
   }
+
+  // Horizontally scaled rows live in a ring of v.count rows: the rows one output row needs
+  // never collide in it, each source row is scaled once, and the working set stays in cache.
+  const std::size_t rowSamples = static_cast<std::size_t>(dstW) * 4;
+  const auto ring = static_cast<std::size_t>(v.count);
+  std::vector<std::int16_t> mid(rowSamples * ring);
+  int nextRow = 0;  // source rows below this one have been scaled into the ring
 
   out.width = dstW;
   out.height = dstH;
-  out.pixels.resize(static_cast<std::size_t>(dstW) * dstH * 4);
-  const std::size_t midRow = static_cast<std::size_t>(dstW) * 3;
-  std::vector<std::uint32_t> acc(midRow);
-  constexpr int down = kShift + 4;
-  constexpr std::uint32_t half = 1u << (down - 1);
+  out.pixels.resize(rowSamples * static_cast<std::size_t>(dstH));
+  std::vector<const std::int16_t*> rows(ring);
   for (int y = 0; y < dstH; ++y) {
-    std::fill(acc.begin(), acc.end(), 0u);
-    const std::int32_t* w = v.weights.data() + v.offset[y];
-    for (int k = 0; k < v.count[y]; ++k) {
-      const std::uint16_t* m = mid.data() + midRow * static_cast<std::size_t>(v.first[y] + k);
-      const auto wk = static_cast<std::uint32_t>(w[k]);
-      for (std::size_t i = 0; i < midRow; ++i) acc[i] += wk * m[i];
+    const int first = v.first[static_cast<std::size_t>(y)];
+    nextRow = std::max(nextRow, first);
+    for (; nextRow < first + v.count; ++nextRow) {
+      horizontalRow(src + srcStride * static_cast<std::size_t>(nextRow), h, dstW,
+                    mid.data() + rowSamples * (static_cast<std::size_t>(nextRow) % ring));
     }
-    std::uint8_t* o = out.pixels.data() + static_cast<std::size_t>(y) * dstW * 4;
-    for (int x = 0; x < dstW; ++x) {
-      o[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (acc[x * 3] + half) >> down));
-      o[1] = static_cast<std::uint8_t>(
-          std::min<std::uint32_t>(255, (acc[x * 3 + 1] + half) >> down));
-      o[2] = static_cast<std::uint8_t>(
-          std::min<std::uint32_t>(255, (acc[x * 3 + 2] + half) >> down));
-      o[3] = 255;
-      o += 4;
+    for (int k = 0; k < v.count; ++k) {
+      rows[static_cast<std::size_t>(k)] =
+          mid.data() + rowSamples * (static_cast<std::size_t>(first + k) % ring);
+    }
+    std::uint8_t* o = out.pixels.data() + rowSamples * static_cast<std::size_t>(y);
+    verticalRow(rows.data(), &v.weights[static_cast<std::size_t>(y) * v.count],
+                &v.pairs[static_cast<std::size_t>(y) * (v.count / 2)], v.count, rowSamples, o);
+    // To RGBA with opaque alpha (the X server's fourth byte is padding, often 0).
+    for (int x = 0; x < dstW; ++x, o += 4) {
+      std::uint32_t px = load32(o);
+      if (order == SourceOrder::bgrx) {
+        px = ((px & 0xffu) << 16) | (px & 0xff00u) | ((px >> 16) & 0xffu);
+      }
+      px |= 0xff000000u;
+      std::memcpy(o, &px, 4);
     }
   }
   return out;

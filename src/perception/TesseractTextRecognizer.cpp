@@ -48,6 +48,9 @@ std::optional<std::string> TesseractTextRecognizer::recognize(
     return std::nullopt;
   }
   tesseract::TessBaseAPI& api = engine->api;
+  // Full layout analysis, as the tesseract command does: a screenshot holds several windows
+  // and columns, and their lines must come out in reading order.
+  api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(pix);
   api.SetSourceResolution(kScreenDpi);
   std::string out;

@@ -1,0 +1,133 @@
+#include "gen/TextScreen.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tavro::benchgen {
+
+namespace {
+
+// Deterministic lines of everyday desktop text: mail, tickets, invoices, code, notes.
+std::string page(int seed, int lines) {
+  static const char* words[] = {
+      "invoice", "Northwind", "budget", "review", "meeting", "notes", "quarterly", "report",
+      "draft", "client", "project", "deadline", "Monday", "Tuesday", "March", "April",
+      "update", "the", "and", "for", "with", "from", "design", "release", "branch", "merge",
+      "request", "customer", "support", "ticket", "priority", "status", "open", "closed",
+      "approved", "payment", "received", "total", "hours", "rate", "estimate", "schedule",
+      "calendar", "agenda", "summary", "follow-up", "question", "answer", "server", "build",
+      "test", "failed", "passed", "config", "settings", "account", "profile", "dashboard"};
+  constexpr int kWords = sizeof(words) / sizeof(words[0]);
+  std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  std::string text;
+  for (int l = 0; l < lines; ++l) {
+    std::string line;
+    const int count = 8 + static_cast<int>(next() % 6);
+    for (int w = 0; w < count; ++w) {
+      if (!line.empty()) line += ' ';
+      if (next() % 9 == 0) {
+        line += std::to_string(next() % 10000);
+      } else {
+        line += words[next() % kWords];
+      }
+    }
+    text += line + (l + 1 < lines ? "\n" : "");
+  }
+  return text;
+}
+
+int countTopLevel(const std::string& display) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  int viewable = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(dpy);
+  return viewable;
+}
+
+}  // namespace
+
+TextScreen::TextScreen() {
+  server_ = std::make_unique<testsupport::XServer>(2560, 1600);
+  if (!server_->ok()) return;
+  folder_ = std::filesystem::temp_directory_path() / ("tavro-bench-screen-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder_);
+  testsupport::runProgram({"xsetroot", "-solid", "#2d3e50"}, server_->display());
+  const char* fonts[] = {"DejaVu-Sans", "DejaVu-Sans-Mono", "DejaVu-Serif", "DejaVu-Sans"};
+  const int sizes[] = {17, 16, 18, 15};
+  for (int i = 0; i < 4; ++i) {
+    // One annotation per line: ImageMagick refuses long multi-line labels and, by its
+    // policy, text read from files.
+    std::vector<std::string> args = {"convert", "-size", "1260x780", "xc:white", "-fill", "black",
+                                     "-font", fonts[i], "-pointsize", std::to_string(sizes[i])};
+    const std::string text = page(i, 34);
+    std::size_t start = 0;
+    for (int line = 0; start < text.size(); ++line) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      args.push_back("-annotate");
+      args.push_back("+16+" + std::to_string(28 + line * (sizes[i] + 5)));
+      args.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    const std::string page = folder_ + "/page" + std::to_string(i) + ".png";
+    args.push_back(page);
+    if (testsupport::runProgram(args) != 0) return;
+    const std::string geometry =
+        "+" + std::to_string((i % 2) * 1280 + 10) + "+" + std::to_string((i / 2) * 800 + 10);
+    std::vector<std::string> show = {"display", "-geometry", geometry, page};
+    std::vector<char*> argv;
+    for (auto& a : show) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+    }
+    env.push_back("DISPLAY=" + server_->display());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "display", nullptr, nullptr, argv.data(), envp.data()) == 0) {
+      windows_.push_back(pid);
+    }
+  }
+  for (int i = 0; i < 100 && countTopLevel(server_->display()) < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let them paint
+  display_ = server_->display();
+}
+
+TextScreen::~TextScreen() {
+  for (int pid : windows_) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  server_.reset();
+  if (!folder_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+}
+
+}  // namespace tavro::benchgen

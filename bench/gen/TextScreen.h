@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../../tests/support/XServer.h"
+
+namespace tavro::benchgen {
+
+// A private 2560x1600 X server showing four real windows (ImageMagick `display`) full of
+// text pages rendered in DejaVu at everyday interface sizes: a text-dense desktop.
+class TextScreen {
+ public:
+  TextScreen();
+  ~TextScreen();
+  TextScreen(const TextScreen&) = delete;
+  TextScreen& operator=(const TextScreen&) = delete;
+
+  // Empty when the scene could not be set up (no Xvfb or ImageMagick).
+  const std::string& display() const { return display_; }
+  // Folder with the scene's files; removed with the scene.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::unique_ptr<testsupport::XServer> server_;
+  std::vector<int> windows_;
+  std::string display_;
+  std::string folder_;
+};
+
+}  // namespace tavro::benchgen
