@@ -192,16 +192,29 @@ std::optional<std::string> AtspiFocusReader::focusedText(std::int64_t pid,
 }
 
 void AtspiFocusReader::run(std::stop_token stop) {
-  // atspi_init connects to the accessibility bus; it is only ever called on this thread.
+  // libatspi dispatches its bus messages on a GLib main context; left at the default one,
+  // the application's main thread (Qt runs the default GLib loop) would run libatspi code
+  // beside this thread. A context of our own, iterated only here, keeps it on this thread.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
   const int rc = atspi_init();
   const bool ready = rc == 0 || rc == 1;  // 1: already set up in this process
-  atspi_set_timeout(kCallTimeoutMs, 2000);
+  if (ready) {
+    atspi_set_main_context(context);
+    atspi_set_timeout(kCallTimeoutMs, 2000);
+  }
   std::uint64_t seen = 0;
-  while (true) {
+  while (!stop.stop_requested()) {
+    // Drain what the bus sent meanwhile, so it does not pile up in memory.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
     std::int64_t pid = 0;
     {
       std::unique_lock lock(mutex_);
-      if (!wake_.wait(lock, stop, [&] { return requested_ != seen; })) break;
+      if (!wake_.wait_for(lock, stop, std::chrono::milliseconds(500),
+                          [&] { return requested_ != seen; })) {
+        continue;
+      }
       seen = requested_;
       pid = pid_;
     }
@@ -215,6 +228,8 @@ void AtspiFocusReader::run(std::stop_token stop) {
     done_.notify_all();
   }
   if (ready) atspi_exit();
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
 }
 
 }  // namespace tavro

@@ -1,5 +1,7 @@
 #include "perception/X11ScreenCapturer.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "domain/Perceptual.h"
@@ -68,4 +70,25 @@ TEST(X11ScreenCapturer, SolidRootAt2560x1600) {
 TEST(X11ScreenCapturer, NoServerIsAbsent) {
   X11ScreenCapturer capturer(":9999");
   EXPECT_EQ(capturer.capturePNG(), std::nullopt);
+}
+
+TEST(X11ScreenCapturer, LostServerEndsNothing) {
+  // Xlib's default I/O error handler would exit the process when the server goes away.
+  auto server = std::make_unique<testsupport::XServer>(640, 480);
+  ASSERT_TRUE(server->ok());
+  const std::string display = server->display();
+  X11ScreenCapturer capturer(display);
+  ASSERT_TRUE(capturer.captureImage());
+  server.reset();
+  EXPECT_EQ(capturer.captureImage(), std::nullopt);
+  EXPECT_EQ(capturer.capturePNG(), std::nullopt);
+
+  // A server on the same display later is picked up again.
+  testsupport::XServer again(320, 200);
+  ASSERT_TRUE(again.ok());
+  if (again.display() == display) {
+    auto image = capturer.captureImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 320);
+  }
 }

@@ -196,3 +196,17 @@ TEST(X11WindowCollector, NoServerGivesNothing) {
   EXPECT_EQ(collector.keyIdleSecs(), std::nullopt);
   EXPECT_EQ(collector.focusedContent(), std::nullopt);
 }
+
+TEST(X11WindowCollector, LostServerEndsNothing) {
+  auto server = std::make_unique<testsupport::XServer>(640, 480);
+  ASSERT_TRUE(server->ok());
+  X11WindowCollector collector(server->display());
+  collector.current();
+  std::this_thread::sleep_for(300ms);  // the idle listener connects
+  server.reset();
+  std::this_thread::sleep_for(300ms);  // and hears the server go
+  EXPECT_EQ(collector.current(), std::nullopt);
+  EXPECT_EQ(collector.focusedContent(), std::nullopt);
+  collector.idleSecs();
+  collector.keyIdleSecs();
+}
