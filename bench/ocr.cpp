@@ -36,7 +36,8 @@ const Shot& shot() {
     out.png = *png;
     out.path = screen.folder() + "/screenshot.png";
     std::ofstream(out.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
     return out;
   }();
   return s;

@@ -15,13 +15,15 @@ namespace {
 // Deterministic lines of everyday desktop text: mail, tickets, invoices, code, notes.
 std::string page(int seed, int lines) {
   static const char* words[] = {
-      "invoice", "Northwind", "budget", "review", "meeting", "notes", "quarterly", "report",
-      "draft", "client", "project", "deadline", "Monday", "Tuesday", "March", "April",
-      "update", "the", "and", "for", "with", "from", "design", "release", "branch", "merge",
-      "request", "customer", "support", "ticket", "priority", "status", "open", "closed",
-      "approved", "payment", "received", "total", "hours", "rate", "estimate", "schedule",
-      "calendar", "agenda", "summary", "follow-up", "question", "answer", "server", "build",
-      "test", "failed", "passed", "config", "settings", "account", "profile", "dashboard"};
+      "invoice",  "Northwind", "budget",   "review",    "meeting",  "notes",    "quarterly",
+      "report",   "draft",     "client",   "project",   "deadline", "Monday",   "Tuesday",
+      "March",    "April",     "update",   "the",       "and",      "for",      "with",
+      "from",     "design",    "release",  "branch",    "merge",    "request",  "customer",
+      "support",  "ticket",    "priority", "status",    "open",     "closed",   "approved",
+      "payment",  "received",  "total",    "hours",     "rate",     "estimate", "schedule",
+      "calendar", "agenda",    "summary",  "follow-up", "question", "answer",   "server",
+      "build",    "test",      "failed",   "passed",    "config",   "settings", "account",
+      "profile",  "dashboard"};
   constexpr int kWords = sizeof(words) / sizeof(words[0]);
   std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
   auto next = [&] {
@@ -69,7 +71,8 @@ int countTopLevel(const std::string& display) {
 TextScreen::TextScreen() {
   server_ = std::make_unique<testsupport::XServer>(2560, 1600);
   if (!server_->ok()) return;
-  folder_ = std::filesystem::temp_directory_path() / ("tavro-bench-screen-" + std::to_string(getpid()));
+  folder_ =
+      std::filesystem::temp_directory_path() / ("tavro-bench-screen-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder_);
   testsupport::runProgram({"xsetroot", "-solid", "#2d3e50"}, server_->display());
   const char* fonts[] = {"DejaVu-Sans", "DejaVu-Sans-Mono", "DejaVu-Serif", "DejaVu-Sans"};
@@ -77,8 +80,9 @@ TextScreen::TextScreen() {
   for (int i = 0; i < 4; ++i) {
     // One annotation per line: ImageMagick refuses long multi-line labels and, by its
     // policy, text read from files.
-    std::vector<std::string> args = {"convert", "-size", "1260x780", "xc:white", "-fill", "black",
-                                     "-font", fonts[i], "-pointsize", std::to_string(sizes[i])};
+    std::vector<std::string> args = {
+        "convert", "-size", "1260x780", "xc:white",   "-fill",
+        "black",   "-font", fonts[i],   "-pointsize", std::to_string(sizes[i])};
     const std::string text = page(i, 34);
     std::size_t start = 0;
     for (int line = 0; start < text.size(); ++line) {

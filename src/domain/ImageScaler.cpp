@@ -91,8 +91,9 @@ Taps boxTaps(int srcLen, int dstLen) {
   }
   t.pairs.resize(t.weights.size() / 2);
   for (std::size_t i = 0; i < t.pairs.size(); ++i) {
-    t.pairs[i] = static_cast<std::int32_t>(static_cast<std::uint16_t>(t.weights[2 * i]) |
-                                           (static_cast<std::uint32_t>(t.weights[2 * i + 1]) << 16));
+    t.pairs[i] =
+        static_cast<std::int32_t>(static_cast<std::uint16_t>(t.weights[2 * i]) |
+                                  (static_cast<std::uint32_t>(t.weights[2 * i + 1]) << 16));
   }
   return t;
 }
@@ -117,7 +118,8 @@ void horizontalRow(const std::uint8_t* row, const Taps& h, int dstW, std::int16_
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(1 << (kMidShift - 1));
   for (int x = 0; x < dstW; ++x) {
-    const std::uint8_t* p = row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+    const std::uint8_t* p =
+        row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
     const std::int32_t* w = &h.pairs[static_cast<std::size_t>(x) * (h.count / 2)];
     __m128i acc = half;
     for (int k = 0; k < h.count / 2; ++k, p += 8) {
@@ -133,21 +135,23 @@ void horizontalRow(const std::uint8_t* row, const Taps& h, int dstW, std::int16_
   }
 #else
   for (int x = 0; x < dstW; ++x) {
-    const std::uint8_t* p = row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+    const std::uint8_t* p =
+        row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
     const std::int16_t* w = &h.weights[static_cast<std::size_t>(x) * h.count];
     std::int32_t s[4] = {1 << (kMidShift - 1), 1 << (kMidShift - 1), 1 << (kMidShift - 1),
                          1 << (kMidShift - 1)};
     for (int k = 0; k < h.count; ++k, p += 4) {
       for (int c = 0; c < 4; ++c) s[c] += w[k] * p[c];
     }
-    for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::int16_t>(s[c] >> kMidShift);
+    for (int c = 0; c < 4; ++c)
+      out[static_cast<std::size_t>(x) * 4 + c] = static_cast<std::int16_t>(s[c] >> kMidShift);
   }
 #endif
 }
 
 // Vertical pass: `count` rows of samples (row stride `n` samples) into n bytes.
-void verticalRow(const std::int16_t* const* rows, const std::int16_t* w,
-                 const std::int32_t* pairs, int count, std::size_t n, std::uint8_t* out) {
+void verticalRow(const std::int16_t* const* rows, const std::int16_t* w, const std::int32_t* pairs,
+                 int count, std::size_t n, std::uint8_t* out) {
 #if defined(__SSE2__)
   const __m128i half = _mm_set1_epi32(1 << (kOutShift - 1));
   std::size_t i = 0;

@@ -20,10 +20,9 @@ std::optional<std::uint64_t> dHash(const RgbaImage& image) {
   }
   // Shrinking the colour image first and taking grey of the 72 samples costs a fraction of
   // turning the whole frame grey.
-  RgbaImage thumb =
-      ImageScaler::downscale(image.pixels.data(), image.width, image.height,
-                             static_cast<std::size_t>(image.width) * 4,
-                             ImageScaler::SourceOrder::rgba, 9, 8);
+  RgbaImage thumb = ImageScaler::downscale(image.pixels.data(), image.width, image.height,
+                                           static_cast<std::size_t>(image.width) * 4,
+                                           ImageScaler::SourceOrder::rgba, 9, 8);
   if (thumb.pixels.empty()) return std::nullopt;
   std::uint8_t grey[8][9];
   for (int y = 0; y < 8; ++y) {

@@ -42,8 +42,8 @@ std::optional<std::vector<std::uint8_t>> encode(const RgbaImage& image) {
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
     return std::nullopt;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failWithJump,
-                                            silentWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failWithJump, silentWarning);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -114,7 +114,8 @@ std::optional<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
   image.height = static_cast<int>(h);
   image.pixels.resize(static_cast<std::size_t>(w) * h * 4);
   rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * w * 4;
+  for (png_uint_32 y = 0; y < h; ++y)
+    rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * w * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);

@@ -67,10 +67,14 @@ std::optional<Entry> readEntry(const fs::path& path) {
     while (!key.empty() && key.back() == ' ') key.pop_back();
     std::string value = line.substr(eq + 1);
     while (!value.empty() && value.front() == ' ') value.erase(value.begin());
-    if (key == "Name") e.name = Unicode::repairUtf8(value);
-    else if (key == "StartupWMClass") e.wmClass = value;
-    else if (key == "Hidden") e.hidden = value == "true";
-    else if (key == "Type") e.application = value == "Application";
+    if (key == "Name")
+      e.name = Unicode::repairUtf8(value);
+    else if (key == "StartupWMClass")
+      e.wmClass = value;
+    else if (key == "Hidden")
+      e.hidden = value == "true";
+    else if (key == "Type")
+      e.application = value == "Application";
   }
   if (e.name.empty() || e.hidden || !e.application) return std::nullopt;
   return e;

@@ -23,8 +23,8 @@ struct Engine {
     // debug_file must be set before Init, or Init itself prints to stderr.
     std::vector<std::string> names = {"debug_file"};
     std::vector<std::string> values = {"/dev/null"};
-    ready = api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
-                     false) == 0;
+    ready =
+        api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
   }
   ~Engine() { api.End(); }
 };
@@ -37,8 +37,7 @@ Engine* engineForThisThread() {
 
 }  // namespace
 
-std::optional<std::string> TesseractTextRecognizer::recognize(
-    std::span<const std::uint8_t> image) {
+std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const std::uint8_t> image) {
   if (image.empty()) return std::nullopt;
   Pix* pix = pixReadMem(image.data(), image.size());
   if (!pix) return std::nullopt;

@@ -46,8 +46,8 @@ std::optional<double> X11InputIdle::screenSaverIdle() const {
 void X11InputIdle::run(std::stop_token stop) {
   using namespace std::chrono;
   while (!stop.stop_requested()) {
-    auto conn = std::make_unique<X11Connection>(displayName_.empty() ? nullptr
-                                                                      : displayName_.c_str());
+    auto conn =
+        std::make_unique<X11Connection>(displayName_.empty() ? nullptr : displayName_.c_str());
     int opcode = 0, event = 0, error = 0;
     int major = 2, minor = 2;
     bool listening = false;
@@ -67,8 +67,8 @@ void X11InputIdle::run(std::stop_token stop) {
       // What happened before we started listening is only known to the screen saver
       // extension; a key press counts no later than the last input of any kind.
       const auto ss = screenSaverIdle();
-      const auto start = steady_clock::now() - duration_cast<steady_clock::duration>(
-                                                    duration<double>(ss.value_or(0.0)));
+      const auto start = steady_clock::now() -
+                         duration_cast<steady_clock::duration>(duration<double>(ss.value_or(0.0)));
       lastInput_.store(start.time_since_epoch().count());
       lastKey_.store(start.time_since_epoch().count());
       rawInput_.store(true);

@@ -113,9 +113,9 @@ std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
       auto shm = std::make_unique<Shm>();
       Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
       const int depth = DefaultDepth(dpy, DefaultScreen(dpy));
-      shm->image = XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                   &shm->info, static_cast<unsigned>(area.width),
-                                   static_cast<unsigned>(area.height));
+      shm->image =
+          XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm->info,
+                          static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
       if (shm->image) {
         const auto bytes = static_cast<std::size_t>(shm->image->bytes_per_line) * area.height;
         shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -192,10 +192,9 @@ std::optional<std::vector<std::uint8_t>> X11ScreenCapturer::rgbaToPNG(
   }
   const std::int64_t tw = std::clamp<std::int64_t>(targetW, 1, w);
   const std::int64_t th = std::max<std::int64_t>(1, h * tw / w);
-  RgbaImage scaled = ImageScaler::downscale(rgba.data(), static_cast<int>(w), static_cast<int>(h),
-                                            static_cast<std::size_t>(w) * 4,
-                                            ImageScaler::SourceOrder::rgba, static_cast<int>(tw),
-                                            static_cast<int>(th));
+  RgbaImage scaled = ImageScaler::downscale(
+      rgba.data(), static_cast<int>(w), static_cast<int>(h), static_cast<std::size_t>(w) * 4,
+      ImageScaler::SourceOrder::rgba, static_cast<int>(tw), static_cast<int>(th));
   if (scaled.pixels.empty()) return std::nullopt;
   return PngCodec::encode(scaled);
 }

@@ -58,8 +58,8 @@ void setA11yEnabled(bool on) {
   GError* err = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(on)),
-      nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &err);
+      g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(on)), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &err);
   g_clear_error(&err);
   if (reply) g_variant_unref(reply);
   g_object_unref(bus);

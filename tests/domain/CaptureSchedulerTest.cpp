@@ -71,7 +71,10 @@ TEST(CaptureScheduler, DecisionsOverAFakeClock) {
   runTable("title absent vs present differ; unit separator joins app and title",
            {{0, "A", std::nullopt, 0, false, kStoreChanged},
             {1, "A", "B", 0, false, kStoreChanged},
-            {2, "A\x1f" "B", std::nullopt, 0, false, kSkip}});
+            {2,
+             "A\x1f"
+             "B",
+             std::nullopt, 0, false, kSkip}});
 
   runTable("canonically equivalent titles are the same window",
            {{0, "Editor", "caf\xc3\xa9", 0, false, kStoreChanged},

@@ -91,13 +91,14 @@ TEST(ImageScaler, AreaAverageMatchesExactMeanAtFractionalRatios) {
     int srcW, srcH, dstW, dstH;
   };
   for (const Case c : {Case{256, 160, 179, 111}, Case{179, 112, 9, 8}, Case{10, 10, 3, 7}}) {
-    SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x" << c.dstH);
+    SCOPED_TRACE(testing::Message()
+                 << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x" << c.dstH);
     std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(c.srcW) * c.srcH * 4);
     std::mt19937 rng(c.srcW);
     for (auto& b : bgrx) b = static_cast<std::uint8_t>(rng());
-    RgbaImage out = ImageScaler::downscale(bgrx.data(), c.srcW, c.srcH,
-                                           static_cast<std::size_t>(c.srcW) * 4,
-                                           ImageScaler::SourceOrder::bgrx, c.dstW, c.dstH);
+    RgbaImage out =
+        ImageScaler::downscale(bgrx.data(), c.srcW, c.srcH, static_cast<std::size_t>(c.srcW) * 4,
+                               ImageScaler::SourceOrder::bgrx, c.dstW, c.dstH);
     ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(c.dstW) * c.dstH * 4);
     const double sx = static_cast<double>(c.srcW) / c.dstW;
     const double sy = static_cast<double>(c.srcH) / c.dstH;

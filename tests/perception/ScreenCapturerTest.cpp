@@ -14,10 +14,10 @@ TEST(X11ScreenCapturer, BudgetWidth) {
   struct Case {
     std::int64_t w, h, expected;
   };
-  for (const Case c : {Case{1600, 1250, 1600}, Case{1601, 1250, 1600}, Case{2560, 1600, 1789},
-                       Case{3024, 1964, 1755}, Case{1920, 1080, 1886}, Case{3840, 2160, 1886},
-                       Case{5120, 2880, 1886}, Case{0, 0, 0}, Case{1, 1, 1},
-                       Case{100000000, 1, 14142136}}) {
+  for (const Case c :
+       {Case{1600, 1250, 1600}, Case{1601, 1250, 1600}, Case{2560, 1600, 1789},
+        Case{3024, 1964, 1755}, Case{1920, 1080, 1886}, Case{3840, 2160, 1886},
+        Case{5120, 2880, 1886}, Case{0, 0, 0}, Case{1, 1, 1}, Case{100000000, 1, 14142136}}) {
     EXPECT_EQ(X11ScreenCapturer::budgetWidth(c.w, c.h), c.expected) << c.w << "x" << c.h;
   }
 }

@@ -100,8 +100,12 @@ TEST_F(WindowCollectorTest, ReadsClassAndTitleOfTheFrontWindow) {
     std::optional<std::string> title;
   };
   const std::vector<Case> cases = {
-      {"desktop entry, UTF-8 title", "FixtureEditor", "Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac",
-       std::nullopt, "Fixture Editor", "Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac"},
+      {"desktop entry, UTF-8 title", "FixtureEditor",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac",
+       std::nullopt, "Fixture Editor",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe2\x80\x94 \xe6\x9d\xb1\xe4\xba\xac"},
       {"_NET_WM_NAME wins over WM_NAME", "Plain", "new", "old", "Plain", "new"},
       {"Latin-1 WM_NAME", "Plain", std::nullopt, "caf\xe9 cr\xe8me", "Plain",
        "caf\xc3\xa9 cr\xc3\xa8me"},

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     fmt::print("front window:  (none)\n");
   }
   // The idle listener needs a moment to hear from the X server.
-  struct timespec pause{0, 300'000'000};
+  struct timespec pause {
+    0, 300'000'000
+  };
   nanosleep(&pause, nullptr);
   fmt::print("idle:          {} (all input), {} (keys)\n", secs(collector.idleSecs()),
              secs(collector.keyIdleSecs()));
