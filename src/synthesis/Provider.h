@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "model/ProviderConfig.h"
+#include "synthesis/ChatReply.h"
+#include "synthesis/NetworkLog.h"
+#include "synthesis/ProviderError.h"
+
+namespace tavro {
+
+// What one chat call ends in: the reply, or the failure (already logged and counted).
+using ChatOutcome = std::variant<ChatReply, ProviderError>;
+
+// The one HTTP client of the language model: a single chat-completions request per call,
+// made on the calling thread, entered in the shared NetworkLog, never retried.
+// Build one per piece of model work, and only when config.canReachProvider() holds.
+class Provider {
+ public:
+  // The whole request, connection included, ends after this long.
+  static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+
+  Provider(ProviderConfig config, std::shared_ptr<NetworkLog> log,
+           std::chrono::milliseconds timeout = kDefaultTimeout);
+  ~Provider();
+  Provider(const Provider&) = delete;
+  Provider& operator=(const Provider&) = delete;
+
+  // Sets the HTTP library up for the process. Call once from main before other threads
+  // start; every Provider also calls it, so a late first call is still made only once.
+  static void initGlobal();
+
+  const ProviderConfig& config() const { return config_; }
+
+  // Sends one system and one user message and waits for the reply. With a schema the
+  // reply is asked for in that strict JSON schema; otherwise json asks for any JSON
+  // object. Blocks; never call it on the main thread.
+  ChatOutcome chat(const std::string& system, const std::string& user, int64_t maxTokens, bool json,
+                   const std::optional<nlohmann::ordered_json>& schema);
+
+  // Host and path of a URL text; both empty when it does not parse.
+  static std::pair<std::string, std::string> splitHostPath(const std::string& url);
+
+ private:
+  struct Performed {
+    ChatOutcome outcome;
+    int64_t status = 0;
+    int64_t replyBytes = 0;
+  };
+  Performed perform(const std::string& urlStr, const std::string& payload);
+
+  ProviderConfig config_;
+  std::shared_ptr<NetworkLog> log_;
+  std::chrono::milliseconds timeout_;
+  // The HTTP session of this Provider (a CURL easy handle); reused between its calls.
+  void* session_ = nullptr;
+};
+
+}  // namespace tavro
