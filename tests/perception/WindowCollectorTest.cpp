@@ -6,6 +6,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef TAVRO_HAVE_XTEST
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -169,7 +172,7 @@ TEST_F(WindowCollectorTest, WindowsVanishingDuringReadsEndNothing) {
   EXPECT_EQ(s->appName, "After");
 }
 
-TEST_F(WindowCollectorTest, KeysAndClicksResetTheRightIdleTimes) {
+TEST_F(WindowCollectorTest, KeysClicksAndMotionResetTheRightIdleTimes) {
   X11WindowCollector collector;
   TestWindow w(dpy_, "idle", "Idle");
   w.show();
@@ -187,6 +190,15 @@ TEST_F(WindowCollectorTest, KeysAndClicksResetTheRightIdleTimes) {
   ASSERT_EQ(testsupport::runProgram({"xdotool", "click", "1"}), 0);
   EXPECT_TRUE(waitUntil([&] { return collector.idleSecs().value_or(99) < 0.5; }));
   EXPECT_GE(collector.keyIdleSecs().value_or(0), 1.0) << "a click is not a key press";
+
+#ifdef TAVRO_HAVE_XTEST
+  // Pointer motion counts as input but not as typing.
+  std::this_thread::sleep_for(600ms);
+  XTestFakeRelativeMotionEvent(dpy_, 25, 15, CurrentTime);
+  XFlush(dpy_);
+  EXPECT_TRUE(waitUntil([&] { return collector.idleSecs().value_or(99) < 0.5; }));
+  EXPECT_GE(collector.keyIdleSecs().value_or(0), 1.0) << "motion is not a key press";
+#endif
 
   std::this_thread::sleep_for(600ms);
   ASSERT_EQ(testsupport::runProgram({"xdotool", "key", "shift"}), 0);
