@@ -4,7 +4,55 @@
 
 #include "store/Store.h"
 
+#include <fmt/format.h>
+
+#include <climits>
+#include <ctime>
+
 namespace tavro {
+
+namespace {
+
+// Local calendar dates of whole seconds, as SQLite's date(...,'localtime') writes them.
+// Every zone offset in use is a multiple of 15 minutes, so one look-up serves a quarter
+// hour whose first and last second fall on the same date.
+class LocalDayCache {
+ public:
+  std::string dayOf(int64_t seconds) {
+    const int64_t bucket = floorDiv(seconds, kBucket);
+    if (bucket == bucket_ && !day_.empty()) return day_;
+    const std::string first = format(bucket * kBucket);
+    if (first == format(bucket * kBucket + kBucket - 1)) {
+      bucket_ = bucket;
+      day_ = first;
+      return day_;
+    }
+    bucket_ = INT64_MIN;
+    day_.clear();
+    return format(seconds);
+  }
+
+ private:
+  static constexpr int64_t kBucket = 900;
+
+  static int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+  }
+
+  static std::string format(int64_t seconds) {
+    const auto t = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (localtime_r(&t, &local) == nullptr) return {};
+    return fmt::format("{:04d}-{:02d}-{:02d}", local.tm_year + 1900, local.tm_mon + 1,
+                       local.tm_mday);
+  }
+
+  int64_t bucket_ = INT64_MIN;
+  std::string day_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -119,20 +167,23 @@ std::vector<SynthFrame> Store::evidenceFrames(int64_t from, int64_t to, int64_t 
 }
 
 std::vector<OverviewRow> Store::overviewRows(int64_t from, int64_t to) {
-  // SQLite's 'localtime' goes through glibc, which keeps an old zone until tzset().
+  // The local day is what SQLite's date(ts/1000,'unixepoch','localtime') gives, worked out
+  // here instead: for a year of rows SQLite's per-row zone look-up alone costs more than the
+  // page's whole budget. glibc keeps an old zone until tzset().
   tzset();
-  // A year holds a quarter of a million rows: they are read in place rather than
-  // through DbRows.
   static const char* const kSelect =
-      "SELECT ts, date(ts/1000,'unixepoch','localtime') AS day, category, signals FROM "
-      "screenshot\n"
+      "SELECT ts, category, signals FROM screenshot\n"
       "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
       "ORDER BY ts ASC";
   std::vector<OverviewRow> out;
+  LocalDayCache days;
   try {
+    // A year holds a quarter of a million rows: they are read in place rather than
+    // through DbRows.
     db_->read([&](DbConnection& db) {
       db.forEachRow(kSelect, {from, to}, [&](const DbRowView& r) {
-        out.push_back({r.int64(0), r.text(1), r.text(2), r.text(3)});
+        const int64_t ts = r.int64(0);
+        out.push_back({ts, days.dayOf(ts / 1000), r.text(1), r.text(2)});
       });
     });
   } catch (const std::exception&) {

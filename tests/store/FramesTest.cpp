@@ -176,3 +176,37 @@ TEST(Frames, FailedAccessYieldsEmptyResultsAndZero) {
   EXPECT_TRUE(store.framesForSynthesis(0, 10).empty());
   EXPECT_EQ(store.pendingFramesInRange(0, 10), 0);
 }
+
+TEST(Frames, OverviewDaysAgreeWithSqliteLocalDatesInAwkwardZones) {
+  // Days with a repeated midnight, a skipped date, offsets of 30 and 45 minutes, and a
+  // 30-minute daylight-saving shift. Frames every 7 min 13 s across each such day.
+  struct Case {
+    const char* zone;
+    int64_t aroundMs;
+  } cases[] = {
+      {"America/Havana", 1730606400000},      // 2024-11-03, midnight happens twice
+      {"Pacific/Apia", 1325152800000},        // 2011-12-30 does not exist there
+      {"Asia/Kathmandu", 1718000000000},      // +05:45
+      {"Australia/Lord_Howe", 1712412000000}, // 30-minute shift, 2024-04-07
+      {"America/St_Johns", 1710054000000},    // -03:30, DST start 2024-03-10
+  };
+  for (const auto& c : cases) {
+    auto store = Store::inMemory();
+    std::vector<int64_t> stamps;
+    for (int64_t ts = c.aroundMs - 36 * 3600000LL; ts < c.aroundMs + 36 * 3600000LL;
+         ts += 433000) {
+      stamps.push_back(ts);
+      const int64_t id = store->insertScreenshot(ts, "/p", "", std::nullopt);
+      store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
+    }
+    ZoneGuard zone(c.zone);
+    const auto rows = store->overviewRows(INT64_MIN, INT64_MAX);
+    ASSERT_EQ(rows.size(), stamps.size()) << c.zone;
+    tavro::test::RawSqlite sqlite(":memory:");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].day, sqlite.one("SELECT date(" + std::to_string(stamps[i]) +
+                                        "/1000,'unixepoch','localtime')"))
+          << c.zone << " at " << stamps[i];
+    }
+  }
+}
