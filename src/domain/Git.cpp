@@ -177,7 +177,7 @@ std::vector<std::string> workspaceRootsFromEnv() {
   return workspaceRoots(envValue("TAVRO_WORKSPACE_ROOTS"), homeDir());
 }
 
-bool isCodingSignal(std::string_view app, const std::optional<std::string>& title) {
+const std::array<std::string_view, 32>& codingApps() {
   static constexpr std::array<std::string_view, 32> kApps = {"code",
                                                              "visual studio code",
                                                              "code - insiders",
@@ -210,12 +210,16 @@ bool isCodingSignal(std::string_view app, const std::optional<std::string>& titl
                                                              "ghostty",
                                                              "hyper",
                                                              "tabby"};
+  return kApps;
+}
+
+bool isCodingSignal(std::string_view app, const std::optional<std::string>& title) {
   static constexpr std::array<std::string_view, 23> kTitleMarkers = {
       ".rs",  ".ts",   ".tsx",  ".js",     ".jsx",   ".py",  ".go",  ".java",
       ".kt",  ".rb",   ".php",  ".cpp",    ".swift", ".sql", ".sh",  ".toml",
       ".yml", ".yaml", "cargo", "npm run", "git ",   "~/",   "/src/"};
   const std::string appLower = Unicode::lower(app);
-  for (std::string_view m : kApps) {
+  for (std::string_view m : codingApps()) {
     if (appLower.find(m) != std::string::npos) return true;
   }
   if (!title) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ std::optional<std::string> homeDir();
 std::vector<std::string> workspaceRoots(const std::optional<std::string>& rootsVar,
                                         const std::optional<std::string>& home);
 std::vector<std::string> workspaceRootsFromEnv();
+
+// Lower-case names (or parts of names) of editors, IDEs and terminals.
+const std::array<std::string_view, 32>& codingApps();
 
 bool isCodingSignal(std::string_view app, const std::optional<std::string>& title);
 
