@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,9 +15,12 @@
 #include "model/CatDesc.h"
 #include "model/CategoryTotal.h"
 #include "model/ProjDesc.h"
+#include "model/Recap.h"
 #include "model/SessionSegment.h"
 #include "model/SessionSummary.h"
 #include "model/SynthFrame.h"
+#include "synthesis/ChatModel.h"
+#include "synthesis/ProviderError.h"
 #include "synthesis/SegmentRep.h"
 #include "synthesis/Subject.h"
 
@@ -112,7 +116,31 @@ const nlohmann::ordered_json& sessionSummarySchema();
 // The system prompt of a recap.
 extern const char* const kRecapPrompt;
 
+// ---- model summary and recap
+
+// The span's summary from the model: a strict-schema attempt, then a plain JSON attempt,
+// then the local rollup marked degraded with the first attempt's failure. Without frames
+// the empty summary; without a model the local rollup. Never fails.
+SessionSummary summarizeSession(const std::vector<SynthFrame>& frames, int64_t fromMs, int64_t toMs,
+                                const std::vector<CatDesc>& cats,
+                                const std::vector<ProjDesc>& projects,
+                                const std::vector<SessionSegment>& previous,
+                                const ChatModel* provider, int64_t pending,
+                                const std::vector<ActivityRule>& rules,
+                                const std::optional<std::string>& profile);
+
+// One model attempt; `model` is the identifier recorded in the summary.
+std::variant<SessionSummary, ProviderError> tryLLM(
+    const std::vector<SynthFrame>& frames, int64_t fromMs, int64_t toMs, int64_t pending,
+    const std::string& model, const std::vector<CatDesc>& cats,
+    const std::vector<SessionSegment>& previous, const std::vector<ProjDesc>& projects,
+    const ChatModel& provider, bool useSchema, const std::optional<std::string>& profile,
+    const std::vector<ActivityRule>& rules);
+
 // Merges each segment into the one before it when category and project are equal.
 std::vector<SessionSegment> consolidate(const std::vector<SessionSegment>& segments);
+
+// What got done in the span and the next step, from the model; empty on any failure.
+Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, const ChatModel* provider);
 
 }  // namespace tavro::Synthesizer

@@ -1,0 +1,57 @@
+#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerText.h"
+#include "text/Unicode.h"
+
+namespace tavro::Synthesizer {
+
+namespace {
+
+constexpr int64_t kMaxTokens = 8192;
+
+struct RecapOut {
+  std::vector<std::string> done;
+  std::optional<std::string> next;
+};
+
+std::optional<RecapOut> decodeRecapOut(const std::string& text) {
+  const auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  RecapOut out;
+  if (const auto done = j.find("done"); done != j.end() && !done->is_null()) {
+    if (!done->is_array()) return std::nullopt;
+    for (const auto& item : *done) {
+      if (!item.is_string()) return std::nullopt;
+      out.done.push_back(item.get<std::string>());
+    }
+  }
+  if (const auto next = j.find("next"); next != j.end() && !next->is_null()) {
+    if (!next->is_string()) return std::nullopt;
+    out.next = next->get<std::string>();
+  }
+  return out;
+}
+
+}  // namespace
+
+Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, const ChatModel* provider) {
+  if (frames.empty() || provider == nullptr) return {};
+  auto outcome =
+      provider->chat(kRecapPrompt, buildUserPrompt(frames, toMs), kMaxTokens, true, std::nullopt);
+  const auto* reply = std::get_if<ChatReply>(&outcome);
+  if (reply == nullptr) return {};
+  const auto cut = extractJSON(reply->content);
+  if (!cut) return {};
+  const auto out = decodeRecapOut(*cut);
+  if (!out) return {};
+
+  Recap result;
+  for (const std::string& item : out->done) {
+    if (!Unicode::trim(item).empty()) result.done.push_back(replaceEmDashes(item));
+  }
+  if (out->next && !Unicode::trim(*out->next).empty() && *out->next != "null") {
+    result.next = replaceEmDashes(*out->next);
+  }
+  return result;
+}
+
+}  // namespace tavro::Synthesizer
