@@ -21,9 +21,11 @@ const char* const kDeleteSuggestedCascade =
     "DELETE FROM work_block WHERE start_ms>=? AND start_ms<? AND status='suggested' AND "
     "source='cascade'";
 
-// Invalid UTF-8 in a text becomes U+FFFD rather than costing the whole list.
-std::string encodeEvidence(const std::vector<std::string>& evidence) {
-  return JsonFields::dump(JsonFields::ordered_json(evidence)).value_or("[]");
+// Invalid UTF-8 in a text becomes U+FFFD rather than costing the whole list. Absent
+// only when the writer still fails: the block is then not written at all, since storing
+// "[]" in its place would lose the evidence for good.
+std::optional<std::string> encodeEvidence(const std::vector<std::string>& evidence) {
+  return JsonFields::dump(JsonFields::ordered_json(evidence));
 }
 
 std::vector<std::string> decodeEvidence(std::string_view text) {
@@ -38,12 +40,14 @@ std::vector<std::string> decodeEvidence(std::string_view text) {
   return out;
 }
 
-DbArgs blockArgs(const WorkBlock& b) {
-  return {b.projectId,  b.taskId,       b.startMs,          b.endMs,
-          b.durationMs, b.summary,      b.category,         encodeEvidence(b.evidence),
-          b.billable,   b.rateSnapshot, b.costSnapshot,     b.amount,
-          b.currency,   b.confidence,   rawValue(b.status), rawValue(b.source),
-          b.locked,     b.invoiceId};
+std::optional<DbArgs> blockArgs(const WorkBlock& b) {
+  auto evidence = encodeEvidence(b.evidence);
+  if (!evidence) return std::nullopt;
+  return DbArgs{b.projectId,  b.taskId,       b.startMs,          b.endMs,
+                b.durationMs, b.summary,      b.category,         std::move(*evidence),
+                b.billable,   b.rateSnapshot, b.costSnapshot,     b.amount,
+                b.currency,   b.confidence,   rawValue(b.status), rawValue(b.source),
+                b.locked,     b.invoiceId};
 }
 
 }  // namespace
@@ -73,7 +77,9 @@ WorkBlock Store::blockFromRow(const DbRow& r) {
 }
 
 int64_t Store::insertBlock(const WorkBlock& block) {
-  return execReturningID(kInsertBlock, blockArgs(block));
+  auto args = blockArgs(block);
+  if (!args) return 0;
+  return execReturningID(kInsertBlock, *args);
 }
 
 int64_t Store::deleteSuggestedCascade(int64_t from, int64_t to) {
@@ -92,7 +98,11 @@ int64_t Store::replaceSuggestedCascade(int64_t from, int64_t to,
   try {
     return db_->write([&](DbConnection& db) {
       db.execute(kDeleteSuggestedCascade, {from, to});
-      for (const auto& b : blocks) db.execute(kInsertBlock, blockArgs(b));
+      for (const auto& b : blocks) {
+        auto args = blockArgs(b);
+        if (!args) throw std::runtime_error("evidence could not be encoded");
+        db.execute(kInsertBlock, *args);
+      }
       return static_cast<int64_t>(blocks.size());
     });
   } catch (const std::exception&) {

@@ -85,11 +85,14 @@ int64_t Store::createProject(int64_t clientId, std::string_view name,
                              const std::optional<std::string>& description, bool billable,
                              std::optional<double> hourlyRate, std::string_view currency,
                              const Hints& hints) {
+  // A project stored with "{}" in place of hints that failed to encode would look created
+  // while its hints were lost; nothing is stored and the caller sees 0.
+  auto text = hints.toJsonText();
+  if (!text) return 0;
   return execReturningID(
       "INSERT INTO project (client_id,name,description,billable,hourly_rate,currency,hints_json) "
       "VALUES (?,?,?,?,?,?,?)",
-      {clientId, name, description, billable, hourlyRate, currency,
-       hints.toJsonText().value_or("{}")});
+      {clientId, name, description, billable, hourlyRate, currency, *text});
 }
 
 int64_t Store::createTask(int64_t projectId, std::string_view name) {
