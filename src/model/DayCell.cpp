@@ -1,6 +1,12 @@
 #include "model/DayCell.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const DayCell& a, const DayCell& b) {
+  return a.activeMs == b.activeMs && Unicode::canonicallyEqual(a.date, b.date);
+}
 
 JsonFields::ordered_json DayCell::toJson() const {
   JsonFields::ordered_json j;

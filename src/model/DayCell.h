@@ -13,7 +13,8 @@ struct DayCell {
   std::string date;
   int64_t activeMs = 0;
 
-  friend bool operator==(const DayCell&, const DayCell&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const DayCell& a, const DayCell& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<DayCell> fromJson(const JsonFields::json& j);

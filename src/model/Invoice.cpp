@@ -1,6 +1,17 @@
 #include "model/Invoice.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const Invoice& a, const Invoice& b) {
+  return a.id == b.id && Unicode::canonicallyEqual(a.number, b.number) &&
+         a.clientId == b.clientId && a.periodFrom == b.periodFrom && a.periodTo == b.periodTo &&
+         a.status == b.status && a.subtotal == b.subtotal &&
+         Unicode::canonicallyEqual(a.currency, b.currency) && a.createdMs == b.createdMs &&
+         a.sentMs == b.sentMs && a.paidMs == b.paidMs &&
+         Unicode::canonicallyEqualOptional(a.notes, b.notes);
+}
 
 JsonFields::ordered_json Invoice::toJson() const {
   JsonFields::ordered_json j;

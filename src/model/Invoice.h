@@ -25,7 +25,8 @@ struct Invoice {
   std::optional<int64_t> paidMs;
   std::optional<std::string> notes;
 
-  friend bool operator==(const Invoice&, const Invoice&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const Invoice& a, const Invoice& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<Invoice> fromJson(const JsonFields::json& j);

@@ -1,6 +1,12 @@
 #include "model/NamedStat.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const NamedStat& a, const NamedStat& b) {
+  return a.activeMs == b.activeMs && a.days == b.days && Unicode::canonicallyEqual(a.name, b.name);
+}
 
 JsonFields::ordered_json NamedStat::toJson() const {
   JsonFields::ordered_json j;

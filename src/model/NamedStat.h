@@ -15,7 +15,8 @@ struct NamedStat {
   // Distinct days with activity; 0 in the application list.
   int64_t days = 0;
 
-  friend bool operator==(const NamedStat&, const NamedStat&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const NamedStat& a, const NamedStat& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<NamedStat> fromJson(const JsonFields::json& j);

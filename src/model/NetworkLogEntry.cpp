@@ -1,6 +1,15 @@
 #include "model/NetworkLogEntry.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const NetworkLogEntry& a, const NetworkLogEntry& b) {
+  return a.tsMs == b.tsMs && a.status == b.status && a.latencyMs == b.latencyMs &&
+         a.reqBytes == b.reqBytes && a.respBytes == b.respBytes &&
+         Unicode::canonicallyEqual(a.feature, b.feature) &&
+         Unicode::canonicallyEqual(a.host, b.host) && Unicode::canonicallyEqual(a.path, b.path);
+}
 
 JsonFields::ordered_json NetworkLogEntry::toJson() const {
   JsonFields::ordered_json j;

@@ -24,7 +24,8 @@ struct NetworkLogEntry {
   // Reply body size for statuses up to 399; 0 otherwise.
   int64_t respBytes = 0;
 
-  friend bool operator==(const NetworkLogEntry&, const NetworkLogEntry&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const NetworkLogEntry& a, const NetworkLogEntry& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<NetworkLogEntry> fromJson(const JsonFields::json& j);

@@ -1,6 +1,16 @@
 #include "model/Overview.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const Overview& a, const Overview& b) {
+  return a.totalActiveMs == b.totalActiveMs && a.idleMs == b.idleMs &&
+         a.activeDays == b.activeDays && a.busiestMs == b.busiestMs &&
+         Unicode::canonicallyEqualOptional(a.busiestDate, b.busiestDate) &&
+         a.calendar == b.calendar && a.projects == b.projects && a.apps == b.apps &&
+         Unicode::canonicallyEqualOptional(a.selected, b.selected);
+}
 
 JsonFields::ordered_json Overview::toJson() const {
   JsonFields::ordered_json j;

@@ -24,7 +24,8 @@ struct Overview {
   // The repository filter that was applied; absent for none.
   std::optional<std::string> selected;
 
-  friend bool operator==(const Overview&, const Overview&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const Overview& a, const Overview& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<Overview> fromJson(const JsonFields::json& j);

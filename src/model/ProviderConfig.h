@@ -23,7 +23,8 @@ struct ProviderConfig {
   // The model-call gate: without a key or an identifier nothing is sent.
   bool canReachProvider() const { return apiKey.has_value() || deviceId.has_value(); }
 
-  friend bool operator==(const ProviderConfig&, const ProviderConfig&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const ProviderConfig& a, const ProviderConfig& b);
   friend std::ostream& operator<<(std::ostream& out, const ProviderConfig& c);
 };
 

@@ -1,6 +1,14 @@
 #include "model/ProviderSettingsUpdate.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const ProviderSettingsUpdate& a, const ProviderSettingsUpdate& b) {
+  return Unicode::canonicallyEqualOptional(a.mode, b.mode) &&
+         Unicode::canonicallyEqualOptional(a.byokBaseUrl, b.byokBaseUrl) &&
+         Unicode::canonicallyEqualOptional(a.byokApiKey, b.byokApiKey);
+}
 
 std::ostream& operator<<(std::ostream& out, const ProviderSettingsUpdate& u) {
   out << "ProviderSettingsUpdate{mode=" << u.mode.value_or("<absent>")

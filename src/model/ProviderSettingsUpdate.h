@@ -15,7 +15,8 @@ struct ProviderSettingsUpdate {
   // Goes to the credential store only; an empty text clears the stored key.
   std::optional<std::string> byokApiKey;
 
-  friend bool operator==(const ProviderSettingsUpdate&, const ProviderSettingsUpdate&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const ProviderSettingsUpdate& a, const ProviderSettingsUpdate& b);
   // Never shows the key.
   friend std::ostream& operator<<(std::ostream& out, const ProviderSettingsUpdate& u);
 

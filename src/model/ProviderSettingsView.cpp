@@ -1,6 +1,13 @@
 #include "model/ProviderSettingsView.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const ProviderSettingsView& a, const ProviderSettingsView& b) {
+  return a.hasKey == b.hasKey && Unicode::canonicallyEqual(a.mode, b.mode) &&
+         Unicode::canonicallyEqualOptional(a.byokBaseUrl, b.byokBaseUrl);
+}
 
 JsonFields::ordered_json ProviderSettingsView::toJson() const {
   JsonFields::ordered_json j;

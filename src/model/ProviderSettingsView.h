@@ -15,7 +15,8 @@ struct ProviderSettingsView {
   std::optional<std::string> byokBaseUrl;
   bool hasKey = false;
 
-  friend bool operator==(const ProviderSettingsView&, const ProviderSettingsView&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const ProviderSettingsView& a, const ProviderSettingsView& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<ProviderSettingsView> fromJson(const JsonFields::json& j);

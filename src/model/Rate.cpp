@@ -1,6 +1,14 @@
 #include "model/Rate.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const Rate& a, const Rate& b) {
+  return a.id == b.id && Unicode::canonicallyEqual(a.scope, b.scope) && a.scopeId == b.scopeId &&
+         a.billableRate == b.billableRate && a.costRate == b.costRate &&
+         Unicode::canonicallyEqual(a.currency, b.currency) && a.validFrom == b.validFrom;
+}
 
 JsonFields::ordered_json Rate::toJson() const {
   JsonFields::ordered_json j;

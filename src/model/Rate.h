@@ -20,7 +20,8 @@ struct Rate {
   std::string currency;
   int64_t validFrom = 0;
 
-  friend bool operator==(const Rate&, const Rate&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const Rate& a, const Rate& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<Rate> fromJson(const JsonFields::json& j);

@@ -1,6 +1,13 @@
 #include "model/Resolved.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const Resolved& a, const Resolved& b) {
+  return a.billableRate == b.billableRate && a.costRate == b.costRate &&
+         Unicode::canonicallyEqual(a.currency, b.currency);
+}
 
 JsonFields::ordered_json Resolved::toJson() const {
   JsonFields::ordered_json j;

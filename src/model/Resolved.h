@@ -13,7 +13,8 @@ struct Resolved {
   std::optional<double> costRate;
   std::string currency;
 
-  friend bool operator==(const Resolved&, const Resolved&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const Resolved& a, const Resolved& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<Resolved> fromJson(const JsonFields::json& j);

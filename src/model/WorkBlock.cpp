@@ -1,6 +1,20 @@
 #include "model/WorkBlock.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool operator==(const WorkBlock& a, const WorkBlock& b) {
+  return a.id == b.id && a.projectId == b.projectId && a.taskId == b.taskId &&
+         a.startMs == b.startMs && a.endMs == b.endMs && a.durationMs == b.durationMs &&
+         Unicode::canonicallyEqual(a.summary, b.summary) &&
+         Unicode::canonicallyEqualOptional(a.category, b.category) &&
+         Unicode::canonicallyEqualLists(a.evidence, b.evidence) && a.billable == b.billable &&
+         a.rateSnapshot == b.rateSnapshot && a.costSnapshot == b.costSnapshot &&
+         Unicode::canonicallyEqualOptional(a.currency, b.currency) && a.amount == b.amount &&
+         a.confidence == b.confidence && a.status == b.status && a.source == b.source &&
+         a.locked == b.locked && a.invoiceId == b.invoiceId;
+}
 
 JsonFields::ordered_json WorkBlock::toJson() const {
   JsonFields::ordered_json j;

@@ -40,7 +40,8 @@ struct WorkBlock {
   // From `durationMs`, not from the two ends.
   double hours() const { return static_cast<double>(durationMs) / 3'600'000.0; }
 
-  friend bool operator==(const WorkBlock&, const WorkBlock&) = default;
+  // Texts compare as Unicode text: canonically equivalent spellings are equal.
+  friend bool operator==(const WorkBlock& a, const WorkBlock& b);
 
   JsonFields::ordered_json toJson() const;
   static std::optional<WorkBlock> fromJson(const JsonFields::json& j);

@@ -104,6 +104,20 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
   return a == b || nfc(a) == nfc(b);
 }
 
+bool canonicallyEqualOptional(const std::optional<std::string>& a,
+                              const std::optional<std::string>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || canonicallyEqual(*a, *b);
+}
+
+bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!canonicallyEqual(a[i], b[i])) return false;
+  }
+  return true;
+}
+
 std::string lower(std::string_view text) {
   std::string storage;
   auto u = icu::UnicodeString::fromUTF8(validated(text, storage));

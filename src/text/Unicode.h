@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ std::string nfc(std::string_view text);
 
 // Canonically equivalent texts compare equal ("é" composed or decomposed).
 bool canonicallyEqual(std::string_view a, std::string_view b);
+// The same for an optional text (absent equals only absent) and for lists (item by item).
+bool canonicallyEqualOptional(const std::optional<std::string>& a,
+                              const std::optional<std::string>& b);
+bool canonicallyEqualLists(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
 // Full case mapping in the root locale (never the user's locale): "İ" lowers to "i̇",
 // "ß" uppers to "SS", the Kelvin sign lowers to "k".

@@ -5,8 +5,11 @@
 
 #include "model/BlockSource.h"
 #include "model/BlockStatus.h"
+#include "model/Category.h"
+#include "model/Invoice.h"
 #include "model/Hints.h"
 #include "model/InvoiceStatus.h"
+#include "model/Overview.h"
 #include "model/PermissionStatus.h"
 #include "model/Project.h"
 #include "model/ProviderConfig.h"
@@ -41,6 +44,40 @@ TEST(Records, CaptureEqualityIsUnicodeEqualityAndCountsWindowId) {
   EXPECT_FALSE(j.contains("title"));
   EXPECT_EQ(RawCapture::fromJson(nlohmann::json::parse(j.dump())),
             RawCapture("a", std::nullopt, 3));
+}
+
+// Records whose texts are not said to compare exactly compare them as Unicode text;
+// categories compare exactly.
+TEST(Records, RecordTextsCompareCanonicallyUnlessExact) {
+  const std::string composed = "Caf\xC3\xA9";
+  const std::string decomposed = "Cafe\xCC\x81";
+  WorkBlock a;
+  a.category = composed;
+  a.evidence = {"app:" + composed};
+  WorkBlock b = a;
+  b.category = decomposed;
+  b.evidence = {"app:" + decomposed};
+  EXPECT_EQ(a, b);
+  b.evidence.push_back("x");
+  EXPECT_NE(a, b);
+
+  Overview o{1, 2, 1, composed, 1, {{"2024-01-01", 1}}, {{composed, 1, 1}}, {}, composed};
+  Overview p = o;
+  p.busiestDate = decomposed;
+  p.projects[0].name = decomposed;
+  p.selected = decomposed;
+  EXPECT_EQ(o, p);
+  p.selected.reset();
+  EXPECT_NE(o, p);
+
+  Invoice i{};
+  i.notes = composed;
+  Invoice k = i;
+  k.notes = decomposed;
+  EXPECT_EQ(i, k);
+
+  EXPECT_NE((Category{1, composed, "#000000", "", false, false, 0, false}),
+            (Category{1, decomposed, "#000000", "", false, false, 0, false}));
 }
 
 TEST(Records, StoredNamesReadExactlyOrFallBack) {
