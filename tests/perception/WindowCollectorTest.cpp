@@ -226,3 +226,26 @@ TEST(X11WindowCollector, LostServerEndsNothing) {
   collector.idleSecs();
   collector.keyIdleSecs();
 }
+
+TEST_F(WindowCollectorTest, DesktopAndDockWindowsAreNotTheFrontWindow) {
+  X11WindowCollector collector;
+  TestWindow app(dpy_, "app", "WorkApp");
+  app.netName("report.txt");
+  app.show();
+  ASSERT_TRUE(frontAfterMapping(collector, app.id()));
+  for (const char* type : {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"}) {
+    SCOPED_TRACE(type);
+    TestWindow other(dpy_, "shell", "Shell");
+    const Atom value = XInternAtom(dpy_, type, False);
+    XChangeProperty(dpy_, other.id(), XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    other.show();
+    XSetInputFocus(dpy_, other.id(), RevertToParent, CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(300ms);
+    auto s = collector.current();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->appName, "WorkApp");
+    EXPECT_EQ(s->windowTitle, "report.txt");
+  }
+}
