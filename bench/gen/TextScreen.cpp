@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include "perception/X11Connection.h"
+
 namespace tavro::benchgen {
 
 namespace {
@@ -50,19 +52,20 @@ std::string page(int seed, int lines) {
 }
 
 int countTopLevel(const std::string& display) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (!dpy) return 0;
+  // Windows come and go while ImageMagick starts up: errors must not end the benchmark.
+  X11Connection conn(display.c_str());
+  if (!conn.valid()) return 0;
+  Display* dpy = conn.display();
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int n = 0;
   int viewable = 0;
-  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+  if (XQueryTree(dpy, conn.root(), &root, &parent, &children, &n)) {
     for (unsigned int i = 0; i < n; ++i) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable) ++viewable;
     }
     if (children) XFree(children);
   }
-  XCloseDisplay(dpy);
   return viewable;
 }
 
@@ -124,7 +127,7 @@ TextScreen::TextScreen() {
 
 TextScreen::~TextScreen() {
   for (int pid : windows_) {
-    kill(pid, SIGTERM);
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
   server_.reset();
