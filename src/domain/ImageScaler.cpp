@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAVRO_SCALER_AVX2 1
+#endif
 
 namespace tavro::ImageScaler {
 
@@ -112,12 +116,79 @@ inline std::uint32_t load32(const void* p) {
   return v;
 }
 
+#if defined(TAVRO_SCALER_AVX2)
+// AVX2 forms of the two passes, chosen at run time on processors that have it; they stop
+// where fewer than a full step is left and the SSE2 code finishes the row.
+__attribute__((target("avx2"))) int horizontalPairsAvx2(const std::uint8_t* row, const Taps& h,
+                                                        int dstW, std::int16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << (kMidShift - 1));
+  const int steps = h.count / 2;
+  int x = 0;
+  for (; x + 2 <= dstW; x += 2) {
+    const std::uint8_t* pa =
+        row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+    const std::uint8_t* pb =
+        row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x) + 1]) * 4;
+    const std::int32_t* wa = &h.pairs[static_cast<std::size_t>(x) * steps];
+    const std::int32_t* wb = wa + steps;
+    __m256i acc = half;
+    for (int k = 0; k < steps; ++k) {
+      // Pixel x's taps in the low lane, pixel x + 1's in the high lane.
+      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + 8 * k));
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + 8 * k));
+      const __m256i ab = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+      const __m256i wide = _mm256_unpacklo_epi8(ab, zero);
+      const __m256i pair = _mm256_unpacklo_epi16(wide, _mm256_srli_si256(wide, 8));
+      const __m256i wv = _mm256_setr_epi32(wa[k], wa[k], wa[k], wa[k], wb[k], wb[k], wb[k], wb[k]);
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(pair, wv));
+    }
+    acc = _mm256_srai_epi32(acc, kMidShift);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(acc, acc), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(x) * 4),
+                     _mm256_castsi256_si128(packed));
+  }
+  return x;
+}
+
+__attribute__((target("avx2"))) std::size_t verticalAvx2(const std::int16_t* const* rows,
+                                                         const std::int32_t* pairs, int count,
+                                                         std::size_t n, std::uint8_t* out) {
+  const __m256i half = _mm256_set1_epi32(1 << (kOutShift - 1));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i lo = half, hi = half;
+    for (int k = 0; k < count; k += 2) {
+      const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+      const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i));
+      const __m256i wv = _mm256_set1_epi32(pairs[k / 2]);
+      lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0, r1), wv));
+      hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0, r1), wv));
+    }
+    const __m256i words =
+        _mm256_packs_epi32(_mm256_srai_epi32(lo, kOutShift), _mm256_srai_epi32(hi, kOutShift));
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(bytes));
+  }
+  return i;
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // Horizontal pass of one source row into 4 samples (value x 16) per destination pixel.
 void horizontalRow(const std::uint8_t* row, const Taps& h, int dstW, std::int16_t* out) {
+  int x = 0;
+#if defined(TAVRO_SCALER_AVX2)
+  if (hasAvx2()) x = horizontalPairsAvx2(row, h, dstW, out);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi32(1 << (kMidShift - 1));
-  for (int x = 0; x < dstW; ++x) {
+  for (; x < dstW; ++x) {
     const std::uint8_t* p =
         row + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
     const std::int32_t* w = &h.pairs[static_cast<std::size_t>(x) * (h.count / 2)];
@@ -152,9 +223,12 @@ void horizontalRow(const std::uint8_t* row, const Taps& h, int dstW, std::int16_
 // Vertical pass: `count` rows of samples (row stride `n` samples) into n bytes.
 void verticalRow(const std::int16_t* const* rows, const std::int16_t* w, const std::int32_t* pairs,
                  int count, std::size_t n, std::uint8_t* out) {
+  std::size_t i = 0;
+#if defined(TAVRO_SCALER_AVX2)
+  if (hasAvx2()) i = verticalAvx2(rows, pairs, count, n, out);
+#endif
 #if defined(__SSE2__)
   const __m128i half = _mm_set1_epi32(1 << (kOutShift - 1));
-  std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m128i lo = half, hi = half;
     for (int k = 0; k < count; k += 2) {
@@ -169,8 +243,6 @@ void verticalRow(const std::int16_t* const* rows, const std::int16_t* w, const s
     const __m128i words = _mm_packs_epi32(lo, hi);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
   }
-#else
-  std::size_t i = 0;
 #endif
   for (; i < n; ++i) {
     std::int32_t s = 1 << (kOutShift - 1);
