@@ -34,8 +34,8 @@ class Provider {
   Provider(const Provider&) = delete;
   Provider& operator=(const Provider&) = delete;
 
-  // Sets the HTTP library up for the process. Call once from main before other threads
-  // start; every Provider also calls it, so a late first call is still made only once.
+  // Sets the HTTP library up for the process. Call it from main before other threads
+  // start; every Provider calls it too, and only the first call does anything.
   static void initGlobal();
 
   const ProviderConfig& config() const { return config_; }
@@ -60,8 +60,6 @@ class Provider {
   ProviderConfig config_;
   std::shared_ptr<NetworkLog> log_;
   std::chrono::milliseconds timeout_;
-  // The HTTP session of this Provider (a CURL easy handle); reused between its calls.
-  void* session_ = nullptr;
 };
 
 }  // namespace tavro
