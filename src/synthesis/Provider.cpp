@@ -211,7 +211,6 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) return {ProviderError::requestFailed("could not start a request"), 0, 0};
   CURL* h = easy.get();
-  char errorText[CURL_ERROR_SIZE] = {0};
   std::string reply;
   const long timeoutMs = static_cast<long>(timeout_.count());
   curl_easy_setopt(h, CURLOPT_URL, urlStr.c_str());
@@ -234,12 +233,12 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
   const CURLcode code = curl_easy_perform(h);
   if (code != CURLE_OK) {
-    std::string description = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-    return {ProviderError::requestFailed(Unicode::repairUtf8(description)), 0, 0};
+    // curl's fixed description only: its detailed one carries counts and host names
+    // ("timed out after 401 milliseconds") that the classification would misread.
+    return {ProviderError::requestFailed(curl_easy_strerror(code)), 0, 0};
   }
   long status = 0;
   if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status == 0) {

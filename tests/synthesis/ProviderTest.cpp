@@ -322,7 +322,8 @@ TEST(Provider, SlowReplyEndsAtTheTimeout) {
   };
   endpoint.start();
   auto log = std::make_shared<NetworkLog>();
-  Provider provider(ownKeyConfig(endpoint.url()), log, std::chrono::milliseconds(400));
+  // 401 ms would read as an authentication failure if the timing were in the text.
+  Provider provider(ownKeyConfig(endpoint.url()), log, std::chrono::milliseconds(401));
   const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
   {
     std::lock_guard lock(mutex);
@@ -332,7 +333,7 @@ TEST(Provider, SlowReplyEndsAtTheTimeout) {
   EXPECT_EQ(error.kind(), ProviderError::Kind::requestFailed) << error;
   EXPECT_EQ(error.telemetryCode(), "unreachable");
   ASSERT_EQ(log->snapshot().size(), 1u);
-  EXPECT_GE(log->snapshot()[0].latencyMs, 400);
+  EXPECT_GE(log->snapshot()[0].latencyMs, 401);
   EXPECT_LT(log->snapshot()[0].latencyMs, 3000);
 }
 
