@@ -135,7 +135,7 @@ std::size_t clusterCount(std::string_view s) {
 
 std::optional<std::string_view> signalView(std::string_view signals, std::string_view key) {
   // Searching for key, '=' and '"' without building the needle keeps this allocation-free.
-  const bool first = key == "app" || key == "window";
+  const bool first = key != "repo" && key != "idle";
   std::size_t at = std::string_view::npos;
   if (first) {
     for (std::size_t from = 0; (from = signals.find(key, from)) != std::string_view::npos; ++from) {

@@ -13,9 +13,9 @@
 namespace tavro::Estimate {
 
 // The value of one field of a signals text; empty for a field written empty, absent when
-// the field is missing or unterminated. "app" and "window" are read at their first
-// occurrence, "repo" and "idle" (and any other key) at their last: the writer puts those
-// two after the window title, so a title cannot forge them.
+// the field is missing or unterminated. "repo" and "idle" are read at their last
+// occurrence, every other key ("app", "window") at its first: the writer puts those two
+// after the window title, so a title cannot forge them.
 std::optional<std::string> signalStr(std::string_view text, std::string_view key);
 // The same, as a view into `signals`.
 std::optional<std::string_view> signalView(std::string_view text, std::string_view key);

@@ -39,6 +39,8 @@ TEST(Estimate, SignalFieldsAreReadWhereTheWriterPutsThem) {
       // ...and app and window still come from their first occurrence.
       {signals("Code", "app=\"Evil\"", "r", "1s"), "app", "Code"},
       {signals("Code", "say \"hi\" now", "r", "1s"), "window", "say "},
+      // Only those two are read from the end; any other field from its first occurrence.
+      {"x=\"1\" x=\"2\"", "x", "1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Estimate::signalStr(c.text, c.key), c.expected) << c.text << " / " << c.key;
