@@ -17,12 +17,14 @@ std::string fold(std::string_view s) { return Unicode::nfc(Unicode::lower(s)); }
 bool repoHintMatches(std::string_view hint, std::string_view repoLower) {
   std::string h = Unicode::trim(hint);
   while (!h.empty() && (h.back() == '/' || h.back() == '\\')) h.pop_back();
-  h = fold(h);
+  // The last folder must equal the repository name exactly: lower-cased, but not
+  // normalised, unlike the other hints.
+  h = Unicode::lower(h);
   if (h.empty()) return false;
   const auto cut = h.find_last_of("/\\");
   const std::string_view last =
       cut == std::string::npos ? std::string_view(h) : std::string_view(h).substr(cut + 1);
-  return !last.empty() && last == Unicode::nfc(repoLower);
+  return !last.empty() && last == repoLower;
 }
 
 std::optional<Attribution> tier0Match(std::string_view app, const std::optional<std::string>& title,
@@ -33,7 +35,8 @@ std::optional<Attribution> tier0Match(std::string_view app, const std::optional<
   haystack += title.value_or("");
   haystack = fold(haystack);
   const std::string appLower = fold(app);
-  const std::optional<std::string> repoLower = repo ? std::optional(fold(*repo)) : std::nullopt;
+  const std::optional<std::string> repoLower =
+      repo ? std::optional(Unicode::lower(*repo)) : std::nullopt;
 
   std::optional<Attribution> chosen;
   for (const Project& project : projects) {

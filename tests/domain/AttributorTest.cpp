@@ -127,6 +127,12 @@ TEST(Attributor, RepositoryHintsNameTheLastFolder) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Attributor::repoHintMatches(c.hint, "api"), c.matches) << c.hint;
+  // Exact equality: a decomposed spelling of the same name is another name.
+  EXPECT_TRUE(Attributor::repoHintMatches("~/work/Caf\u00C9", "caf\u00E9"));
+  EXPECT_FALSE(Attributor::repoHintMatches("~/work/cafe\u0301", "caf\u00E9"));
+  EXPECT_EQ(Attributor::tier0Match("Code", std::nullopt, "Cafe\u0301",
+                                   {project(1, repos({"caf\u00E9"}))}),
+            std::nullopt);
 }
 
 TEST(Attributor, ReadsReplyLines) {
