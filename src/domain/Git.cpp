@@ -26,9 +26,10 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// An empty base is the current folder, as an empty HOME is.
 std::string join(std::string_view base, std::string_view rest) {
   std::string out(base);
-  if (rest.empty()) return out;
+  if (rest.empty() || out.empty()) return out.append(rest);
   if (out.empty() || out.back() != '/') out.push_back('/');
   out.append(rest);
   return out;
@@ -133,6 +134,13 @@ std::vector<std::string> splitWhiteSpace(std::string_view text) {
   }
   if (!current.empty()) pieces.push_back(std::move(current));
   return pieces;
+}
+
+std::optional<std::string> currentDir() {
+  std::string buffer(4096, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
 }
 
 bool clusterIsLetterOrNumber(std::string_view text, std::size_t begin, std::size_t end) {
@@ -341,7 +349,13 @@ std::optional<std::string> repoFromTitle(std::string_view title,
     } else {
       continue;
     }
-    if (candidate.empty() || candidate.front() != '/') continue;
+    if (candidate.empty() || candidate.front() != '/') {
+      // A relative home folder lies below the current folder; the mount table names
+      // absolute paths only.
+      const auto cwd = currentDir();
+      if (!cwd) continue;
+      candidate = join(*cwd, candidate);
+    }
     candidate = lexicallyNormal(candidate);
     if (!isSafeToProbe(candidate, mounts)) continue;
     if (auto repo = walkUpToGit(candidate)) return repo;

@@ -132,6 +132,10 @@ TEST_F(GitTree, WorkspaceRootsFollowTheEnvironment) {
     EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt),
         r("TAVRO_WORKSPACE_ROOTS", "~/a");
     EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{"~/a"}));
+    // An empty home folder is the current folder, not the file system's root.
+    dir("cwd/a");
+    EnvVar emptyHome("HOME", "");
+    EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{"a"}));
     fs::current_path(old);
   }
 }
@@ -204,6 +208,12 @@ TEST_F(GitTree, TitlePathWalksUpToTheRepository) {
   for (const Case& c : cases) {
     EXPECT_EQ(Git::repoFromTitle(c.title, root_, mounts), c.folder) << c.title;
   }
+  // A relative (here empty) home folder lies below the current folder.
+  const auto old = fs::current_path();
+  fs::current_path(path("ws"));
+  EXPECT_EQ(Git::repoFromTitle("~/proj/src/deep/main.rs", std::string(), mounts),
+            path("ws/proj"));
+  fs::current_path(old);
   // A "~/" path with no home folder ends the search, even before an absolute path.
   EXPECT_EQ(Git::repoFromTitle("~/ws " + p, std::nullopt, mounts), std::nullopt);
 }
