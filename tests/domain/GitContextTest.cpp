@@ -211,8 +211,7 @@ TEST_F(GitTree, TitlePathWalksUpToTheRepository) {
   // A relative (here empty) home folder lies below the current folder.
   const auto old = fs::current_path();
   fs::current_path(path("ws"));
-  EXPECT_EQ(Git::repoFromTitle("~/proj/src/deep/main.rs", std::string(), mounts),
-            path("ws/proj"));
+  EXPECT_EQ(Git::repoFromTitle("~/proj/src/deep/main.rs", std::string(), mounts), path("ws/proj"));
   fs::current_path(old);
   // A "~/" path with no home folder ends the search, even before an absolute path.
   EXPECT_EQ(Git::repoFromTitle("~/ws " + p, std::nullopt, mounts), std::nullopt);
