@@ -94,7 +94,8 @@ std::optional<std::string> matchProject(std::string_view text,
       const std::string term = Unicode::lower(piece);
       const std::size_t length = clusterCount(term);
       if (length < 3 || length <= bestLength) continue;
-      if (Git::containsWord(lowered, term)) {
+      // The byte search is a cheap necessary condition for the whole-word test.
+      if (lowered.find(term) != std::string::npos && Git::containsWord(lowered, term)) {
         best = &p;
         bestLength = length;
       }
@@ -140,6 +141,35 @@ std::size_t clusterCount(std::string_view text) {
     if (text[i - 1] == '\r' && text[i] == '\n') --n;
   }
   return n;
+}
+
+void GrowingText::append(std::string_view piece) {
+  if (piece.empty()) return;
+  const std::size_t oldSize = text_.size();
+  text_ += piece;
+  const bool pieceAscii = std::all_of(piece.begin(), piece.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii_ && pieceAscii) {
+    // Every ASCII byte is a cluster of its own, except that CR LF is one.
+    std::size_t added = piece.size();
+    for (std::size_t i = oldSize == 0 ? 1 : oldSize; i < text_.size(); ++i) {
+      if (text_[i - 1] == '\r' && text_[i] == '\n') --added;
+    }
+    clusters_ += added;
+    const std::size_t n = text_.size();
+    lastStart_ = n >= 2 && text_[n - 2] == '\r' && text_[n - 1] == '\n' ? n - 2 : n - 1;
+    clustersBefore_ = clusters_ - 1;
+    return;
+  }
+  ascii_ = false;
+  const std::vector<std::size_t> b =
+      Unicode::graphemeBoundaries(std::string_view(text_).substr(lastStart_));
+  const std::size_t tail = b.size() - 1;
+  clusters_ = clustersBefore_ + tail;
+  if (tail > 0) {
+    clustersBefore_ += tail - 1;
+    lastStart_ += b[tail - 1];
+  }
 }
 
 int64_t clampedSpan(int64_t from, int64_t to, int64_t cap) {

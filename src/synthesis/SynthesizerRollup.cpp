@@ -80,8 +80,7 @@ class Rollup {
 
   SessionSegment segment(const Run& run) {
     std::vector<std::pair<std::string, int64_t>> labels;
-    std::string projectText;
-    bool projectTextFull = false;
+    GrowingText projectText;
     std::optional<std::string> repo;
     for (std::size_t i = run.first; i <= run.last; ++i) {
       const SynthFrame& f = frames_[i];
@@ -102,14 +101,11 @@ class Rollup {
       } else {
         it->second += dwell_[i];
       }
-      // Once past the bound the text only grows, so the count need not be taken again.
-      if (!projectTextFull && clusterCount(projectText) <= kProjectTextClusters) {
-        projectText += f.signals;
-        projectText += ' ';
-        projectText += f.ocr;
-        projectText += ' ';
-      } else {
-        projectTextFull = true;
+      if (projectText.clusters() <= kProjectTextClusters) {
+        projectText.append(f.signals);
+        projectText.append(" ");
+        projectText.append(f.ocr);
+        projectText.append(" ");
       }
       if (!repo) repo = signalValue(f.signals, "repo");
     }
@@ -122,7 +118,7 @@ class Rollup {
       if (k > 0) s.detail += "; ";
       s.detail += trimLabel(labels[k].first, kDetailScalars);
     }
-    s.project = matchProject(projectText, projects_);
+    s.project = matchProject(projectText.text(), projects_);
     if (!s.project) s.project = std::move(repo);
     s.startMs = frames_[run.first].ts;
     s.ms = rangeDwell(dwell_, run.first, run.last);
@@ -248,15 +244,16 @@ class Rollup {
     }
     auto rule = Estimate::matchRule(signalsText, rules_);
     if (!rule) {
-      std::string ruleText = std::move(signalsText);
+      GrowingText ruleText;
+      ruleText.append(signalsText);
       for (std::size_t i = r.first; i <= r.last; ++i) {
-        if (clusterCount(ruleText) > kRuleTextClusters) break;
-        ruleText += frames_[i].ocr;
-        ruleText += ' ';
-        ruleText += frames_[i].content;
-        ruleText += ' ';
+        if (ruleText.clusters() > kRuleTextClusters) break;
+        ruleText.append(frames_[i].ocr);
+        ruleText.append(" ");
+        ruleText.append(frames_[i].content);
+        ruleText.append(" ");
       }
-      rule = Estimate::matchRule(ruleText, rules_);
+      rule = Estimate::matchRule(ruleText.text(), rules_);
     }
     if (rule) {
       out.kind = rule->billable ? 0 : 1;

@@ -110,25 +110,22 @@ SessionSummary applyUserRuleOverrides(SessionSummary summary, const std::vector<
     // A reply out of time order would leave the segment no frames at all.
     if (k + 1 < segments.size() && bound <= seg.startMs) bound = seg.endMs;
     std::string signalsText;
-    std::string fullText;
-    bool fullTextDone = false;
+    GrowingText fullText;
     for (std::size_t i : framesIn(frames, seg.startMs, bound)) {
       const SynthFrame& f = frames[i];
       signalsText += f.signals;
       signalsText += ' ';
-      if (!fullTextDone && clusterCount(fullText) <= kOverrideTextClusters) {
-        fullText += f.signals;
-        fullText += ' ';
-        fullText += f.ocr;
-        fullText += ' ';
-        fullText += f.content;
-        fullText += ' ';
-      } else {
-        fullTextDone = true;
+      if (fullText.clusters() <= kOverrideTextClusters) {
+        fullText.append(f.signals);
+        fullText.append(" ");
+        fullText.append(f.ocr);
+        fullText.append(" ");
+        fullText.append(f.content);
+        fullText.append(" ");
       }
     }
     auto rule = Estimate::matchRule(signalsText, userRules);
-    if (!rule) rule = Estimate::matchRule(fullText, userRules);
+    if (!rule) rule = Estimate::matchRule(fullText.text(), userRules);
     if (!rule) continue;
     seg.category = rule->category;
     seg.billable = rule->billable;

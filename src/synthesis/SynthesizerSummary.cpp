@@ -117,8 +117,7 @@ std::optional<SessionSegment> buildSegment(const LlmSeg& reply,
   int64_t idleDwell = 0;
   std::optional<std::string> repo;
   std::string signalsText;
-  std::string matchText;
-  bool matchTextFull = false;
+  GrowingText matchText;
   for (int64_t k = s; k <= e; ++k) {
     const auto i = static_cast<std::size_t>(k);
     if (claimed[i]) continue;
@@ -131,21 +130,19 @@ std::optional<SessionSegment> buildSegment(const LlmSeg& reply,
       idleDwell += d;
     }
     if (!repo) repo = signalValue(f.signals, "repo");
-    if (!matchTextFull && clusterCount(matchText) <= kMatchTextClusters) {
+    if (matchText.clusters() <= kMatchTextClusters) {
       signalsText += f.signals;
       signalsText += ' ';
-      matchText += f.signals;
-      matchText += ' ';
-      matchText += f.ocr;
-      matchText += ' ';
-    } else {
-      matchTextFull = true;
+      matchText.append(f.signals);
+      matchText.append(" ");
+      matchText.append(f.ocr);
+      matchText.append(" ");
     }
   }
   if (!startMs) return std::nullopt;
 
   if (!project) project = matchProject(signalsText, projects);
-  if (!project) project = matchProject(matchText, projects);
+  if (!project) project = matchProject(matchText.text(), projects);
   if (!project) project = std::move(repo);
 
   SessionSegment seg;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerText.h"
+#include "text/Unicode.h"
 
 using namespace tavro;
 
@@ -93,4 +95,25 @@ TEST(SynthesizerHelpers, CategoryTotalsLargestFirstThenByName) {
       {seg("b", 600000), seg("a", 300000), seg("c", 1200000), seg("a", 300000)});
   const std::vector<CategoryTotal> expected = {{"c", 1200000}, {"a", 600000}, {"b", 600000}};
   EXPECT_EQ(totals, expected);
+}
+
+TEST(SynthesizerHelpers, GrowingTextCountsClustersAcrossItsPieces) {
+  const std::string flagPart = "\xF0\x9F\x87\xA9";  // regional indicator D
+  const std::vector<std::vector<std::string>> cases = {
+      {"ab\r", "\ncd"},
+      {"e", "\xCC\x81", "x"},  // a combining accent joins the e before it
+      {"caf\xC3\xA9 \xE2\x80\xA6", "\r", "\n", "ok"},
+      {flagPart, flagPart, flagPart, flagPart + flagPart + flagPart},
+      {"", "a", ""},
+  };
+  for (const auto& pieces : cases) {
+    Synthesizer::GrowingText g;
+    std::string whole;
+    for (const std::string& p : pieces) {
+      g.append(p);
+      whole += p;
+      EXPECT_EQ(g.clusters(), Unicode::graphemeCount(whole)) << whole;
+    }
+    EXPECT_EQ(g.text(), whole);
+  }
 }
