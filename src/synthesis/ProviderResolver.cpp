@@ -1,0 +1,117 @@
+#include "synthesis/ProviderResolver.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "synthesis/UserKeyStore.h"
+
+namespace tavro {
+
+namespace {
+
+std::optional<std::string> envNonEmpty(const ProviderResolver::Environment& env,
+                                       const std::string& name) {
+  std::optional<std::string> value = env(name);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
+std::string openrouterBaseURL(const ProviderResolver::Environment& env) {
+  return env("OPENROUTER_BASE_URL").value_or(ProviderResolver::kOpenRouterRoot);
+}
+
+std::string proxyBaseURL(const ProviderResolver::Environment& env) {
+  return env("TAVRO_PROXY_URL").value_or(ProviderResolver::kProxyRoot);
+}
+
+bool isDeviceId(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+ProviderConfig resolve(Store& store, CredentialStore& credentials,
+                       const ProviderResolver::Environment& env, const char* feature,
+                       const char* modelVariable) {
+  ProviderConfig config;
+  config.feature = feature;
+  config.model = env(modelVariable).value_or(ProviderResolver::kDefaultModel);
+
+  const std::string mode = store.setting("provider_mode").value_or(std::string());
+  if (mode == "byo_key") {
+    config.baseURL = openrouterBaseURL(env);
+    config.apiKey = UserKeyStore::read(store, credentials);
+    return config;
+  }
+  if (mode == "byo_endpoint") {
+    const std::string ownBase = store.setting("byok_base_url").value_or(std::string());
+    // Without a base URL of the user's own there is no endpoint to ask: the user's key
+    // goes only to a host the user named, so the local result is used instead.
+    if (ownBase.empty()) return config;
+    config.baseURL = ownBase;
+    config.apiKey = UserKeyStore::read(store, credentials);
+    return config;
+  }
+  config.baseURL = proxyBaseURL(env);
+  config.deviceId = ProviderResolver::deviceId(store, env);
+  return config;
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+}  // namespace
+
+ProviderResolver::Environment ProviderResolver::processEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+ProviderConfig ProviderResolver::resolveSynthesis(Store& store, CredentialStore& credentials,
+                                                  const Environment& env) {
+  return resolve(store, credentials, env, "synthesis", "OPENROUTER_SYNTHESIS_MODEL");
+}
+
+ProviderConfig ProviderResolver::resolveText(Store& store, CredentialStore& credentials,
+                                             const Environment& env) {
+  return resolve(store, credentials, env, "text", "OPENROUTER_TEXT_MODEL");
+}
+
+std::optional<std::string> ProviderResolver::deviceId(Store& store, const Environment& env) {
+  std::optional<std::string> candidate = store.setting("device_id");
+  if (!candidate || candidate->empty()) candidate = envNonEmpty(env, "TAVRO_DEVICE_ID");
+  if (!candidate || !isDeviceId(*candidate)) return std::nullopt;
+  return candidate;
+}
+
+std::optional<std::string> ProviderResolver::diagnosticsURL(const Environment& env) {
+  const std::string base = proxyBaseURL(env);
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  if (curl_url_set(url.get(), CURLUPART_PATH, "/api/diagnostics", 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
+}  // namespace tavro

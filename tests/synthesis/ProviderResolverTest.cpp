@@ -1,0 +1,294 @@
+#include "synthesis/ProviderResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "synthesis/UserKeyStore.h"
+
+namespace tavro {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+ProviderResolver::Environment envOf(const Env& vars) {
+  return [vars](const std::string& name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+// The credential store stands in for the platform's; `refuseWrites` and `readBackOther`
+// play a locked or misbehaving store.
+class MemoryCredentials : public CredentialStore {
+ public:
+  std::optional<std::string> secret;
+  bool refuseWrites = false;
+  bool readBackOther = false;
+  int writes = 0;
+
+  std::optional<std::string> read() override {
+    if (readBackOther && secret) return *secret + "-changed";
+    return secret;
+  }
+  bool write(const std::string& value) override {
+    ++writes;
+    if (refuseWrites) return false;
+    secret = value;
+    return true;
+  }
+  bool remove() override {
+    if (refuseWrites) return false;
+    secret.reset();
+    return true;
+  }
+};
+
+const std::string kDevice = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kDeviceUpper = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+
+TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
+  struct Case {
+    std::optional<std::string> mode;
+    std::optional<std::string> ownBase;
+    std::string baseURL;
+    bool key;
+    bool device;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {"", std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {"proxy", "https://own.example/v1", ProviderResolver::kProxyRoot, false, true},
+      {"local", std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {"BYO_KEY", std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {"byo_key ", std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {"byo_key", "https://own.example/v1", ProviderResolver::kOpenRouterRoot, true, false},
+      {"byo_endpoint", "https://own.example/v1", "https://own.example/v1", true, false},
+      // No base URL of the user's own: no endpoint, and the key is not sent anywhere.
+      {"byo_endpoint", std::nullopt, "", false, false},
+      {"byo_endpoint", "", "", false, false},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::inMemory();
+    store->setSetting("device_id", kDevice);
+    if (c.mode) store->setSetting("provider_mode", *c.mode);
+    if (c.ownBase) store->setSetting("byok_base_url", *c.ownBase);
+    MemoryCredentials keys;
+    keys.secret = "sk-user";
+    const std::string label = c.mode.value_or("<absent>");
+    for (bool synthesis : {true, false}) {
+      ProviderConfig config = synthesis
+                                  ? ProviderResolver::resolveSynthesis(*store, keys, envOf({}))
+                                  : ProviderResolver::resolveText(*store, keys, envOf({}));
+      EXPECT_EQ(config.baseURL, c.baseURL) << label;
+      EXPECT_EQ(config.apiKey, c.key ? std::optional<std::string>("sk-user") : std::nullopt)
+          << label;
+      EXPECT_EQ(config.deviceId, c.device ? std::optional<std::string>(kDevice) : std::nullopt)
+          << label;
+      EXPECT_EQ(config.feature, synthesis ? "synthesis" : "text");
+      EXPECT_EQ(config.model, ProviderResolver::kDefaultModel);
+      EXPECT_EQ(config.canReachProvider(), c.key || c.device) << label;
+    }
+  }
+}
+
+TEST(ProviderResolver, OwnKeyModeWithoutAKeyCannotReachAProvider) {
+  auto store = Store::inMemory();
+  store->setSetting("provider_mode", "byo_key");
+  store->setSetting("device_id", kDevice);
+  MemoryCredentials keys;
+  for (std::optional<std::string> stored :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    keys.secret = stored;
+    ProviderConfig config = ProviderResolver::resolveSynthesis(*store, keys, envOf({}));
+    EXPECT_FALSE(config.apiKey.has_value());
+    EXPECT_FALSE(config.deviceId.has_value());
+    EXPECT_FALSE(config.canReachProvider());
+  }
+}
+
+TEST(ProviderResolver, EnvironmentSetEmptyOrUnset) {
+  struct Case {
+    const char* mode;
+    Env env;
+    std::string baseURL;
+    std::string synthesisModel;
+    std::string textModel;
+  };
+  const std::string dflt = ProviderResolver::kDefaultModel;
+  const Case cases[] = {
+      {"proxy", {}, ProviderResolver::kProxyRoot, dflt, dflt},
+      {"proxy",
+       {{"TAVRO_PROXY_URL", "http://127.0.0.1:9/api/llm/v1"}},
+       "http://127.0.0.1:9/api/llm/v1",
+       dflt,
+       dflt},
+      {"proxy", {{"TAVRO_PROXY_URL", ""}}, "", dflt, dflt},
+      {"proxy",
+       {{"OPENROUTER_BASE_URL", "https://elsewhere/v1"}},
+       ProviderResolver::kProxyRoot,
+       dflt,
+       dflt},
+      {"byo_key",
+       {{"OPENROUTER_BASE_URL", "https://elsewhere/v1"}},
+       "https://elsewhere/v1",
+       dflt,
+       dflt},
+      {"byo_key", {{"OPENROUTER_BASE_URL", ""}}, "", dflt, dflt},
+      {"byo_key",
+       {{"TAVRO_PROXY_URL", "https://proxy/v1"}},
+       ProviderResolver::kOpenRouterRoot,
+       dflt,
+       dflt},
+      {"byo_key",
+       {{"OPENROUTER_SYNTHESIS_MODEL", "anthropic/claude"}, {"OPENROUTER_TEXT_MODEL", ""}},
+       ProviderResolver::kOpenRouterRoot,
+       "anthropic/claude",
+       ""},
+      {"proxy",
+       {{"OPENROUTER_SYNTHESIS_MODEL", ""}, {"OPENROUTER_TEXT_MODEL", "small/model"}},
+       ProviderResolver::kProxyRoot,
+       "",
+       "small/model"},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::inMemory();
+    store->setSetting("provider_mode", c.mode);
+    MemoryCredentials keys;
+    keys.secret = "sk-user";
+    ProviderConfig synthesis = ProviderResolver::resolveSynthesis(*store, keys, envOf(c.env));
+    ProviderConfig text = ProviderResolver::resolveText(*store, keys, envOf(c.env));
+    EXPECT_EQ(synthesis.baseURL, c.baseURL) << c.mode;
+    EXPECT_EQ(text.baseURL, c.baseURL) << c.mode;
+    EXPECT_EQ(synthesis.model, c.synthesisModel) << c.mode;
+    EXPECT_EQ(text.model, c.textModel) << c.mode;
+  }
+}
+
+TEST(ProviderResolver, DeviceIdentifierValidity) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    std::optional<std::string> env;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"stored valid", kDevice, kDeviceUpper, kDevice},
+      {"stored 63", kDevice.substr(1), kDevice, std::nullopt},
+      {"stored 65", kDevice + "a", kDevice, std::nullopt},
+      {"stored with g", "g" + kDevice.substr(1), kDevice, std::nullopt},
+      {"stored multibyte", "\xC3\xA9" + kDevice.substr(2), kDevice, std::nullopt},
+      {"absent, env upper", std::nullopt, kDeviceUpper, kDeviceUpper},
+      {"empty, env valid", "", kDevice, kDevice},
+      {"absent, env empty", std::nullopt, "", std::nullopt},
+      {"absent, env invalid", std::nullopt, "abc", std::nullopt},
+      {"absent, env unset", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::inMemory();
+    if (c.stored) store->setSetting("device_id", *c.stored);
+    Env env;
+    if (c.env) env["TAVRO_DEVICE_ID"] = *c.env;
+    EXPECT_EQ(ProviderResolver::deviceId(*store, envOf(env)), c.expected) << c.name;
+    MemoryCredentials keys;
+    EXPECT_EQ(ProviderResolver::resolveText(*store, keys, envOf(env)).deviceId, c.expected)
+        << c.name;
+  }
+}
+
+TEST(ProviderResolver, LegacyKeyMovesOnlyWhenTheCredentialStoreHoldsIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> inStore;
+    bool refuseWrites;
+    bool readBackOther;
+    std::string usedKey;
+    std::string settingAfter;
+    std::optional<std::string> storeAfter;
+  };
+  const Case cases[] = {
+      {"moved", std::nullopt, false, false, "sk-legacy", "", "sk-legacy"},
+      {"store refuses", std::nullopt, true, false, "sk-legacy", "sk-legacy", std::nullopt},
+      {"store reads back another text", std::nullopt, false, true, "sk-legacy", "sk-legacy",
+       std::nullopt},
+      {"store already has a key", "sk-new", false, false, "sk-new", "", "sk-new"},
+      {"store holds an empty key", "", false, false, "sk-legacy", "", "sk-legacy"},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::inMemory();
+    store->setSetting("provider_mode", "byo_key");
+    store->setSetting("byok_api_key", "sk-legacy");
+    MemoryCredentials keys;
+    keys.secret = c.inStore;
+    keys.refuseWrites = c.refuseWrites;
+    keys.readBackOther = c.readBackOther;
+    ProviderConfig config = ProviderResolver::resolveSynthesis(*store, keys, envOf({}));
+    EXPECT_EQ(config.apiKey, c.usedKey) << c.name;
+    EXPECT_EQ(store->setting("byok_api_key"), c.settingAfter) << c.name;
+    EXPECT_EQ(keys.secret, c.storeAfter) << c.name;
+    // A second read finds the key where the first left it; the setting is read at most once
+    // after a successful move.
+    const int writesBefore = keys.writes;
+    EXPECT_EQ(UserKeyStore::read(*store, keys), c.usedKey) << c.name;
+    if (c.settingAfter.empty()) {
+      EXPECT_EQ(keys.writes, writesBefore) << c.name;
+    }
+  }
+}
+
+TEST(ProviderResolver, WritingTheKey) {
+  auto store = Store::inMemory();
+  MemoryCredentials keys;
+  EXPECT_TRUE(UserKeyStore::write("sk-one", *store, keys));
+  EXPECT_EQ(UserKeyStore::read(*store, keys), "sk-one");
+  EXPECT_TRUE(UserKeyStore::write("", *store, keys));
+  EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
+  EXPECT_FALSE(keys.secret.has_value());
+  EXPECT_EQ(store->setting("byok_api_key"), std::nullopt);
+
+  // A store that takes nothing: the new key is refused and kept nowhere, and removing the
+  // key also clears a legacy copy that could not be moved.
+  store->setSetting("byok_api_key", "sk-legacy");
+  keys.refuseWrites = true;
+  EXPECT_FALSE(UserKeyStore::write("sk-two", *store, keys));
+  EXPECT_EQ(store->setting("byok_api_key"), "sk-legacy");
+  EXPECT_EQ(UserKeyStore::read(*store, keys), "sk-legacy");
+  (void)UserKeyStore::write("", *store, keys);
+  EXPECT_EQ(store->setting("byok_api_key"), "");
+  EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
+}
+
+TEST(ProviderResolver, DiagnosticsURL) {
+  struct Case {
+    std::optional<std::string> proxy;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "https://api.tavro.app/api/diagnostics"},
+      {"https://proxy.example:8443/api/llm/v1?tenant=a#frag",
+       "https://proxy.example:8443/api/diagnostics"},
+      {"http://user:pw@127.0.0.1:9000/x", "http://user:pw@127.0.0.1:9000/api/diagnostics"},
+      {"", std::nullopt},
+      {"not a url", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Env env;
+    if (c.proxy) env["TAVRO_PROXY_URL"] = *c.proxy;
+    EXPECT_EQ(ProviderResolver::diagnosticsURL(envOf(env)), c.expected) << c.proxy.value_or("-");
+  }
+}
+
+TEST(ProviderResolver, ReadsTheProcessEnvironmentAtEveryCall) {
+  auto store = Store::inMemory();
+  MemoryCredentials keys;
+  ::setenv("OPENROUTER_TEXT_MODEL", "first/model", 1);
+  EXPECT_EQ(ProviderResolver::resolveText(*store, keys).model, "first/model");
+  ::setenv("OPENROUTER_TEXT_MODEL", "", 1);
+  EXPECT_EQ(ProviderResolver::resolveText(*store, keys).model, "");
+  ::unsetenv("OPENROUTER_TEXT_MODEL");
+  EXPECT_EQ(ProviderResolver::resolveText(*store, keys).model, ProviderResolver::kDefaultModel);
+}
+
+}  // namespace
+}  // namespace tavro
