@@ -32,6 +32,15 @@ struct Ref {
   }
 };
 
+void onFocusChanged(AtspiEvent* event, void* data) {
+  auto** remembered = static_cast<AtspiAccessible**>(data);
+  if (event->detail1 == 1 && event->source) {
+    if (*remembered) g_object_unref(*remembered);
+    *remembered = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+  }
+  g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
 bool hasState(AtspiAccessible* acc, AtspiStateType state) {
   AtspiStateSet* set = atspi_accessible_get_state_set(acc);
   if (!set) return false;
@@ -81,16 +90,30 @@ bool soundsSecret(const std::optional<std::string>& text) {
   return false;
 }
 
-std::optional<std::string> readFocused(std::int64_t pid) {
+// The element that last reported gaining the focus, kept by the focus-event listener; it
+// saves walking a large application's tree on every look.
+bool stillFocusedIn(AtspiAccessible* acc, std::int64_t pid) {
+  if (!acc) return false;
+  GError* err = nullptr;
+  const guint appPid = atspi_accessible_get_process_id(acc, &err);
+  if (err) {
+    g_clear_error(&err);
+    return false;
+  }
+  if (pid > 0 && static_cast<std::int64_t>(appPid) != pid) return false;
+  return hasState(acc, ATSPI_STATE_FOCUSED);
+}
+
+Ref walkToFocused(std::int64_t pid) {
+  Ref focused;
   Ref desktop(atspi_get_desktop(0));
-  if (!desktop.p) return std::nullopt;
+  if (!desktop.p) return focused;
   GError* err = nullptr;
   const gint apps = atspi_accessible_get_child_count(desktop.p, &err);
   if (err) {
     g_clear_error(&err);
-    return std::nullopt;
+    return focused;
   }
-  Ref focused;
   for (gint a = 0; a < apps && !focused.p; ++a) {
     Ref app(atspi_accessible_get_child_at_index(desktop.p, a, &err));
     if (err) g_clear_error(&err);
@@ -128,7 +151,18 @@ std::optional<std::string> readFocused(std::int64_t pid) {
       }
     }
   }
+  return focused;
+}
+
+std::optional<std::string> readFocused(std::int64_t pid, AtspiAccessible* remembered) {
+  Ref focused;
+  if (stillFocusedIn(remembered, pid)) {
+    focused.p = static_cast<AtspiAccessible*>(g_object_ref(remembered));
+  } else {
+    focused = walkToFocused(pid);
+  }
   if (!focused.p) return std::nullopt;
+  GError* err = nullptr;
 
   const AtspiRole role = atspi_accessible_get_role(focused.p, &err);
   if (err) {
@@ -203,6 +237,14 @@ void AtspiFocusReader::run(std::stop_token stop) {
     atspi_set_main_context(context);
     atspi_set_timeout(kCallTimeoutMs, 2000);
   }
+  AtspiAccessible* remembered = nullptr;
+  AtspiEventListener* listener = nullptr;
+  if (ready) {
+    listener = atspi_event_listener_new(onFocusChanged, &remembered, nullptr);
+    GError* err = nullptr;
+    atspi_event_listener_register(listener, "object:state-changed:focused", &err);
+    g_clear_error(&err);
+  }
   std::uint64_t seen = 0;
   while (!stop.stop_requested()) {
     // Drain what the bus sent meanwhile, so it does not pile up in memory.
@@ -218,7 +260,7 @@ void AtspiFocusReader::run(std::stop_token stop) {
       seen = requested_;
       pid = pid_;
     }
-    std::optional<std::string> result = ready ? readFocused(pid) : std::nullopt;
+    std::optional<std::string> result = ready ? readFocused(pid, remembered) : std::nullopt;
     {
       std::lock_guard lock(mutex_);
       answer_ = std::move(result);
@@ -227,6 +269,13 @@ void AtspiFocusReader::run(std::stop_token stop) {
     }
     done_.notify_all();
   }
+  if (listener) {
+    GError* err = nullptr;
+    atspi_event_listener_deregister(listener, "object:state-changed:focused", &err);
+    g_clear_error(&err);
+    g_object_unref(listener);
+  }
+  if (remembered) g_object_unref(remembered);
   if (ready) atspi_exit();
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
