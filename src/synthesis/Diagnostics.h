@@ -1,0 +1,102 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace tavro {
+
+// Content-free telemetry events, sent only with the user's consent. Every event is first
+// appended as one JSON line to `diagnostics-queue.jsonl` in the data folder (mode 0600),
+// then uploaded one request per event by passes that run one at a time on a worker thread
+// of its own; events that fail wait in the file for the next pass.
+class Diagnostics {
+ public:
+  using DeviceHash = std::function<std::string()>;
+  using IsOffline = std::function<bool()>;
+
+  static constexpr const char* kQueueFileName = "diagnostics-queue.jsonl";
+
+  struct Options {
+    std::string appVersion = "0";
+    std::string buildNumber = "0";
+    // Each upload ends after this long, connection included.
+    std::chrono::milliseconds requestTimeout{15000};
+  };
+
+  // Starts the worker and schedules one pass, so events of earlier runs go out soon.
+  // isOffline is called with this object's lock held: it may take the network log's lock
+  // but nothing that could wait for this object.
+  Diagnostics(std::string endpoint, DeviceHash deviceHash, const std::string& dataDir,
+              bool consented, IsOffline isOffline, Options options);
+  Diagnostics(std::string endpoint, DeviceHash deviceHash, const std::string& dataDir,
+              bool consented, IsOffline isOffline)
+      : Diagnostics(std::move(endpoint), std::move(deviceHash), dataDir, consented,
+                    std::move(isOffline), Options()) {}
+  // Ends the worker after the pass that runs now; passes not yet started are dropped (the
+  // events stay in the file).
+  ~Diagnostics();
+  Diagnostics(const Diagnostics&) = delete;
+  Diagnostics& operator=(const Diagnostics&) = delete;
+
+  // On: schedules a pass. Off: deletes the queue file; its events are never sent.
+  void setConsent(bool on);
+  // Queues one event with the extra keys "reason" and "detail". Never waits on the network.
+  void report(const std::string& reportType, const std::string& reason,
+              const std::map<std::string, std::string>& detail);
+  // The same with the type `feature` + "_degraded".
+  void reportDegraded(const std::string& feature, const std::string& reason,
+                      const std::map<std::string, std::string>& detail);
+  // Schedules one upload pass and returns at once.
+  void flush();
+  // Blocks until every pass scheduled so far has ended. For shutdown and tests.
+  void waitForPasses();
+
+  const std::string& queuePath() const { return queuePath_; }
+
+  // "major.minor.patch" from a version text such as a kernel release ("6.1.0-18-amd64"),
+  // missing parts written as 0.
+  static std::string osVersion(std::string_view release);
+  // The running system's version.
+  static std::string runningOsVersion();
+
+ private:
+  void queue(const std::string& reportType, const nlohmann::ordered_json& extra);
+  void runPass();
+  bool post(const std::string& line);
+  void appendRawLocked(const std::string& bytes);
+  void workerLoop();
+
+  const std::string endpoint_;
+  const DeviceHash deviceHash_;
+  const std::string appVersion_;
+  const std::string buildNumber_;
+  const std::string osVersion_;
+  const std::string buildChannel_ = "release";
+  const std::string queuePath_;
+  const IsOffline isOffline_;
+  const std::chrono::milliseconds requestTimeout_;
+
+  // Guards consented_ and every access to the queue file. Lock order: this lock, then the
+  // network log's (through isOffline_); never the other way round.
+  std::mutex lock_;
+  bool consented_;
+
+  // The serial worker: scheduled passes are counted, not queued as closures.
+  std::mutex workerLock_;
+  std::condition_variable workerWake_;
+  std::condition_variable workerIdle_;
+  int pendingPasses_ = 0;
+  bool passRunning_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace tavro

@@ -1,0 +1,380 @@
+#include "synthesis/Diagnostics.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/CrashHook.h"
+#include "support/LoopbackServer.h"
+#include "support/TempDir.h"
+#include "synthesis/CrashReporter.h"
+
+extern char** environ;
+
+namespace tavro {
+namespace {
+
+using nlohmann::json;
+using testsupport::LoopbackServer;
+
+// A diagnostics endpoint that records every post and answers with the status the test
+// chooses for the n-th one.
+class Collector {
+ public:
+  Collector() {
+    server_.server().Post("/api/diagnostics",
+                          [this](const httplib::Request& req, httplib::Response& res) {
+                            size_t index = 0;
+                            {
+                              std::lock_guard guard(mutex_);
+                              index = posts_.size();
+                              posts_.push_back(req.body);
+                              headers_.push_back(req.headers);
+                            }
+                            arrived_.notify_all();
+                            if (beforeAnswer) beforeAnswer(index);
+                            res.status = index < statuses.size() ? statuses[index] : 201;
+                          });
+    server_.start();
+  }
+  std::string url() const { return server_.url("/api/diagnostics"); }
+  std::vector<std::string> posts() {
+    std::lock_guard guard(mutex_);
+    return posts_;
+  }
+  httplib::Headers headers(size_t i) {
+    std::lock_guard guard(mutex_);
+    return headers_.at(i);
+  }
+  bool waitForPosts(size_t n) {
+    std::unique_lock guard(mutex_);
+    return arrived_.wait_for(guard, std::chrono::seconds(5), [&] { return posts_.size() >= n; });
+  }
+  void stop() { server_.stop(); }
+
+  std::vector<int> statuses;
+  std::function<void(size_t)> beforeAnswer;
+
+ private:
+  LoopbackServer server_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> posts_;
+  std::vector<httplib::Headers> headers_;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+struct Rig {
+  test::TempDir dir;
+  std::atomic<bool> offline{false};
+  std::unique_ptr<Diagnostics> make(const std::string& endpoint, bool consented) {
+    Diagnostics::Options options;
+    options.appVersion = "0.1.0";
+    options.buildNumber = "7";
+    options.requestTimeout = std::chrono::milliseconds(2000);
+    return std::make_unique<Diagnostics>(
+        endpoint, [] { return std::string("0123456789abcdef"); }, dir.path(), consented,
+        [this] { return offline.load(); }, options);
+  }
+  std::string queue() const { return readFile(dir.file(Diagnostics::kQueueFileName)); }
+  bool queueExists() const {
+    return std::filesystem::exists(dir.file(Diagnostics::kQueueFileName));
+  }
+};
+
+TEST(Diagnostics, EachEventIsOneRequestAndOnlyFailuresStayQueued) {
+  Collector collector;
+  collector.statuses = {201, 500, 201};
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->reportDegraded("synthesis", "auth", {{"model", "m/x"}, {"frames", "12"}});
+  diagnostics->report("hang", "", {{"count", "3"}});
+  diagnostics->waitForPasses();
+  EXPECT_TRUE(collector.posts().empty());
+
+  struct stat info {};
+  ASSERT_EQ(::stat(diagnostics->queuePath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const std::vector<std::string> queued = lines(rig.queue());
+  ASSERT_EQ(queued.size(), 3u);
+
+  json degraded = json::parse(queued[1]);
+  EXPECT_EQ(degraded["reportType"], "synthesis_degraded");
+  EXPECT_EQ(degraded["reason"], "auth");
+  EXPECT_EQ(degraded["detail"], json({{"model", "m/x"}, {"frames", "12"}}));
+  EXPECT_EQ(degraded["appVersion"], "0.1.0");
+  EXPECT_EQ(degraded["buildNumber"], "7");
+  EXPECT_EQ(degraded["buildChannel"], "release");
+  EXPECT_EQ(degraded["deviceHash"], "0123456789abcdef");
+  EXPECT_EQ(degraded.size(), 9u);
+  const std::string ts = degraded["timestamp"];
+  EXPECT_EQ(ts.size(), 20u) << ts;
+  EXPECT_EQ(ts[10], 'T');
+  EXPECT_EQ(ts.back(), 'Z');
+  EXPECT_EQ(queued[1].find(' '), std::string::npos) << "compact JSON";
+
+  rig.offline = false;
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  const auto posts = collector.posts();
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts, queued);
+  const auto headers = collector.headers(0);
+  EXPECT_EQ(headers.find("Content-Type")->second, "application/json");
+  EXPECT_EQ(headers.count("Authorization"), 0u);
+  EXPECT_EQ(headers.count("X-Tavro-Device"), 0u);
+  EXPECT_EQ(rig.queue(), queued[1] + "\n");
+}
+
+TEST(Diagnostics, RefusedOrLateUploadsStayQueued) {
+  Collector collector;
+  collector.statuses = {302, 404, 200};
+  collector.beforeAnswer = [](size_t index) {
+    if (index == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  };
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  for (int i = 0; i < 3; ++i) diagnostics->report("crash", "", {{"count", std::to_string(i)}});
+  // A transport failure: nothing listens there.
+  int closedPort = 0;
+  {
+    LoopbackServer probe;
+    closedPort = probe.port();
+    probe.start();
+  }
+  auto unreachable = rig.make("http://127.0.0.1:" + std::to_string(closedPort) + "/x", true);
+  const std::string before = rig.queue();
+  rig.offline = false;
+  unreachable->flush();
+  unreachable->waitForPasses();
+  EXPECT_EQ(rig.queue(), before);
+
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 3u);
+  EXPECT_EQ(rig.queue(), before);
+}
+
+TEST(Diagnostics, WithoutConsentNothingIsBuiltKeptOrSent) {
+  Collector collector;
+  Rig rig;
+  auto diagnostics = rig.make(collector.url(), false);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->waitForPasses();
+  EXPECT_FALSE(rig.queueExists());
+
+  rig.offline = true;
+  diagnostics->setConsent(true);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->waitForPasses();
+  ASSERT_TRUE(rig.queueExists());
+  diagnostics->setConsent(false);
+  EXPECT_FALSE(rig.queueExists());
+  rig.offline = false;
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_TRUE(collector.posts().empty());
+}
+
+TEST(Diagnostics, WithdrawingConsentDuringAnUploadSendsNothingFurther) {
+  Collector collector;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  collector.beforeAnswer = [&](size_t index) {
+    if (index != 0) return;
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+  };
+  collector.statuses = {500};
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  for (int i = 0; i < 3; ++i) diagnostics->report("hang", "", {{"count", std::to_string(i)}});
+  rig.offline = false;
+  diagnostics->flush();
+  ASSERT_TRUE(collector.waitForPosts(1));
+  diagnostics->setConsent(false);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 1u);
+  // The failed first event is not put back either.
+  EXPECT_FALSE(rig.queueExists());
+}
+
+TEST(Diagnostics, OfflineSendsNothingUntilTheNextPass) {
+  Collector collector;
+  Rig rig;
+  rig.offline = true;
+  {
+    auto diagnostics = rig.make(collector.url(), true);
+    diagnostics->report("crash", "", {{"count", "1"}});
+    diagnostics->report("crash", "", {{"count", "2"}});
+    diagnostics->waitForPasses();
+  }
+  // Across a restart the events wait in the file.
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->waitForPasses();
+  EXPECT_TRUE(collector.posts().empty());
+  EXPECT_EQ(lines(rig.queue()).size(), 2u);
+  // Going online alone schedules nothing.
+  rig.offline = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(collector.posts().empty());
+  diagnostics->report("crash", "", {{"count", "3"}});
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 3u);
+  EXPECT_FALSE(rig.queueExists());
+}
+
+TEST(Diagnostics, EmptyLinesAreSkippedAndOtherLinesPostedAsTheyAre) {
+  Collector collector;
+  Rig rig;
+  {
+    std::ofstream out(rig.dir.file(Diagnostics::kQueueFileName), std::ios::binary);
+    out << "\n{\"a\":1}\n\nnot json\n";
+  }
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts(), (std::vector<std::string>{"{\"a\":1}", "not json"}));
+  EXPECT_FALSE(rig.queueExists());
+}
+
+TEST(Diagnostics, OsVersion) {
+  EXPECT_EQ(Diagnostics::osVersion("14.5"), "14.5.0");
+  EXPECT_EQ(Diagnostics::osVersion("6.1.0-18-amd64"), "6.1.0");
+  EXPECT_EQ(Diagnostics::osVersion("5.15.153.1-microsoft-standard-WSL2"), "5.15.153");
+  EXPECT_EQ(Diagnostics::osVersion("6"), "6.0.0");
+  EXPECT_EQ(Diagnostics::osVersion(""), "0.0.0");
+  EXPECT_EQ(Diagnostics::runningOsVersion().find_first_not_of("0123456789."), std::string::npos);
+}
+
+TEST(CrashReporter, PayloadsBecomeCountEvents) {
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = std::shared_ptr<Diagnostics>(rig.make("http://127.0.0.1:9/x", true));
+  CrashReporter reporter(diagnostics);
+
+  DiagnosticPayload failures;
+  failures.crashDiagnostics = 2;
+  failures.hangDiagnostics = 1;
+  failures.cpuExceptionDiagnostics = 0;
+  DiagnosticPayload disk;
+  disk.diskWriteExceptionDiagnostics = 4;
+  reporter.didReceive(std::vector<DiagnosticPayload>{failures, DiagnosticPayload{}, disk});
+  reporter.didReceive(std::vector<DiagnosticPayload>{});
+
+  MetricPayload launchOnly;
+  launchOnly.launchMetrics = MetricPayload::LaunchMetrics{MetricPayload::Histogram{5}};
+  MetricPayload both;
+  both.responsivenessMetrics = MetricPayload::ResponsivenessMetrics{MetricPayload::Histogram{3}};
+  both.launchMetrics = MetricPayload::LaunchMetrics{MetricPayload::Histogram{6}};
+  MetricPayload noHistogram;
+  noHistogram.responsivenessMetrics = MetricPayload::ResponsivenessMetrics{};
+  reporter.didReceive(std::vector<MetricPayload>{launchOnly, noHistogram, both});
+  diagnostics->waitForPasses();
+
+  std::vector<std::pair<std::string, json>> events;
+  for (const std::string& line : lines(rig.queue())) {
+    json event = json::parse(line);
+    EXPECT_EQ(event["reason"], "");
+    events.emplace_back(event["reportType"], event["detail"]);
+  }
+  const std::vector<std::pair<std::string, json>> expected = {
+      {"crash", {{"count", "2"}}},
+      {"hang", {{"count", "1"}}},
+      {"disk_write_exception", {{"count", "4"}}},
+      {"metrics", {{"launchBuckets", "5"}}},
+      {"metrics", {{"hangBuckets", "3"}, {"launchBuckets", "6"}}},
+  };
+  EXPECT_EQ(events, expected);
+
+  diagnostics->setConsent(false);
+  reporter.didReceive(std::vector<DiagnosticPayload>{failures});
+  EXPECT_FALSE(rig.queueExists());
+}
+
+// The child's part of CrashHookTest: installs the hook and dies of a fatal signal.
+TEST(CrashHookChild, DiesAfterInstalling) {
+  const char* dir = std::getenv("TAVRO_CRASH_CHILD_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "runs only as the child of CrashHook.MarkerOfAKilledRun";
+  struct rlimit noCore {};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  CrashHook hook(dir);
+  hook.install();
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
+TEST(CrashHook, MarkerOfAKilledRunBecomesOneCrashEvent) {
+  Rig rig;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back("TAVRO_CRASH_CHILD_DIR=" + rig.dir.path());
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> args = {self, "--gtest_filter=CrashHookChild.DiesAfterInstalling"};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have died of its signal";
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  CrashHook hook(rig.dir.path());
+  ASSERT_TRUE(std::filesystem::exists(hook.markerPath()));
+
+  Collector collector;
+  auto diagnostics = std::shared_ptr<Diagnostics>(rig.make(collector.url(), true));
+  CrashReporter reporter(diagnostics);
+  hook.start(reporter);
+  diagnostics->waitForPasses();
+  const auto posts = collector.posts();
+  ASSERT_EQ(posts.size(), 1u);
+  json event = json::parse(posts[0]);
+  EXPECT_EQ(event["reportType"], "crash");
+  EXPECT_EQ(event["detail"], json({{"count", "1"}}));
+  EXPECT_FALSE(std::filesystem::exists(hook.markerPath()));
+
+  // The next start has nothing to report.
+  CrashHook again(rig.dir.path());
+  again.start(reporter);
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavro
