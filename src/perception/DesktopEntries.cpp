@@ -40,6 +40,25 @@ std::vector<std::string> defaultDirs() {
   return out;
 }
 
+// The user's language for localized names, as the XDG rules read it: LC_ALL, then
+// LC_MESSAGES, then LANG, without encoding; "de_DE@euro" yields {"de_DE", "de"}.
+std::vector<std::string> localeKeys() {
+  std::string locale;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) {
+      locale = v;
+      break;
+    }
+  }
+  if (auto at = locale.find('@'); at != std::string::npos) locale.resize(at);
+  if (auto dot = locale.find('.'); dot != std::string::npos) locale.resize(dot);
+  if (locale.empty() || locale == "C" || locale == "POSIX") return {};
+  std::vector<std::string> keys = {locale};
+  if (auto us = locale.find('_'); us != std::string::npos) keys.push_back(locale.substr(0, us));
+  return keys;
+}
+
 struct Entry {
   std::string name;
   std::string wmClass;
@@ -47,10 +66,12 @@ struct Entry {
   bool application = false;
 };
 
-std::optional<Entry> readEntry(const fs::path& path) {
+std::optional<Entry> readEntry(const fs::path& path, const std::vector<std::string>& locales) {
   std::ifstream in(path);
   if (!in) return std::nullopt;
   Entry e;
+  // Best localized name so far: its rank in `locales` (lower is better).
+  std::size_t localRank = locales.size();
   bool inMain = false;
   std::string line;
   while (std::getline(in, line)) {
@@ -67,9 +88,18 @@ std::optional<Entry> readEntry(const fs::path& path) {
     while (!key.empty() && key.back() == ' ') key.pop_back();
     std::string value = line.substr(eq + 1);
     while (!value.empty() && value.front() == ' ') value.erase(value.begin());
-    if (key == "Name")
+    if (key == "Name" && localRank == locales.size()) {
       e.name = Unicode::repairUtf8(value);
-    else if (key == "StartupWMClass")
+    } else if (key.size() > 6 && key.compare(0, 5, "Name[") == 0 && key.back() == ']') {
+      const std::string lang = key.substr(5, key.size() - 6);
+      for (std::size_t i = 0; i < localRank; ++i) {
+        if (locales[i] == lang) {
+          e.name = Unicode::repairUtf8(value);
+          localRank = i;
+          break;
+        }
+      }
+    } else if (key == "StartupWMClass")
       e.wmClass = value;
     else if (key == "Hidden")
       e.hidden = value == "true";
@@ -89,6 +119,7 @@ void DesktopEntries::scan() {
   byWmClass_.clear();
   byId_.clear();
   const std::vector<std::string> dirs = dirs_.empty() ? defaultDirs() : dirs_;
+  const std::vector<std::string> locales = localeKeys();
   for (const std::string& dir : dirs) {
     std::error_code ec;
     fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
@@ -97,7 +128,7 @@ void DesktopEntries::scan() {
       if (ec) break;
       const fs::path& p = it->path();
       if (p.extension() != ".desktop" || !it->is_regular_file(ec)) continue;
-      auto entry = readEntry(p);
+      auto entry = readEntry(p, locales);
       if (!entry) continue;
       // The desktop-file id: the path below the applications folder with '/' as '-'.
       std::string id = fs::relative(p, dir, ec).replace_extension().string();
