@@ -12,6 +12,7 @@
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
 #include "core/DataFolder.h"
+#include "synthesis/Provider.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
 
@@ -51,6 +52,9 @@ int main(int argc, char* argv[]) {
     ::setenv("OMP_THREAD_LIMIT", "1", 1);
     ::execv("/proc/self/exe", argv);
   }
+
+  // The HTTP library's set-up is not safe once other threads run; Qt starts some.
+  tavro::Provider::initGlobal();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavro"));
