@@ -62,3 +62,20 @@ static void BM_DetectSubjects10kFrameDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DetectSubjects10kFrameDay)->Unit(benchmark::kMillisecond);
+
+// A day of constant switching: every frame shows another window than the one before, so
+// the rollup starts from 10,000 one-frame runs and absorbs them one by one.
+static void BM_LocalRollup10kFrameChurnDay(benchmark::State& state) {
+  const Day& d = day();
+  std::vector<SynthFrame> frames = d.frames;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames[i].signals =
+        "app=\"App\" window=\"w" + std::to_string(i % 7) + "\" repo=\"\" idle=\"1s\"";
+    frames[i].category = "work";
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        Synthesizer::localRollup(frames, kDayStart, d.toMs, 0, d.cats, d.rules, d.projects));
+  }
+}
+BENCHMARK(BM_LocalRollup10kFrameChurnDay)->Unit(benchmark::kMillisecond);

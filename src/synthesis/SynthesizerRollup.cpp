@@ -35,47 +35,74 @@ struct Resolution {
   bool review = false;
 };
 
-// The key with the largest sum; the first key to reach a sum wins ties.
-template <typename KeyOf>
-std::string dominant(std::size_t first, std::size_t last, const std::vector<int64_t>& dwell,
-                     KeyOf keyOf) {
-  std::vector<std::pair<std::string, int64_t>> sums;
-  std::unordered_map<std::string, std::size_t> index;
-  for (std::size_t i = first; i <= last; ++i) {
-    std::string key = keyOf(i);
-    auto [it, inserted] = index.try_emplace(key, sums.size());
-    if (inserted) sums.emplace_back(std::move(key), 0);
-    sums[it->second].second += dwell[i];
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Texts replaced by small numbers, so that sums per key need no hashing of strings.
+class Interner {
+ public:
+  uint32_t id(const std::string& text) {
+    auto [it, inserted] = ids_.try_emplace(text, static_cast<uint32_t>(names_.size()));
+    if (inserted) names_.push_back(text);
+    return it->second;
   }
-  std::size_t best = 0;
-  for (std::size_t k = 1; k < sums.size(); ++k) {
-    if (sums[k].second > sums[best].second) best = k;
-  }
-  return sums.empty() ? std::string() : sums[best].first;
-}
+  const std::string& name(uint32_t id) const { return names_[id]; }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  std::unordered_map<std::string, uint32_t> ids_;
+  std::vector<std::string> names_;
+};
 
 // Everything one rollup works on, so the memos live exactly as long as one call.
+//
+// The runs form a linked list. Both passes only ever change runs next to the last change,
+// so each pass starts just before the earliest run changed since it last ran and skips
+// pairs of runs it has already found apart; the outcome is that of walking every run from
+// the front each time, at a cost that stays near linear when thousands of one-frame runs
+// are absorbed one by one.
 class Rollup {
  public:
   Rollup(const std::vector<SynthFrame>& frames, int64_t toMs, const std::vector<CatDesc>& cats,
          const std::vector<ActivityRule>& rules, const std::vector<ProjDesc>& projects)
-      : frames_(frames), cats_(cats), rules_(rules), projects_(projects) {
-    const std::size_t n = frames.size();
-    dwell_.reserve(n);
-    keys_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
+      : frames_(frames), cats_(cats), rules_(rules), projects_(projects), n_(frames.size()) {
+    dwell_.reserve(n_);
+    keyIds_.reserve(n_);
+    catIds_.reserve(n_);
+    prefix_.assign(n_ + 1, 0);
+    signalOffsets_.assign(n_ + 1, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
       dwell_.push_back(frameDwell(frames, i, toMs));
-      keys_.push_back(activityKey(frames[i]));
+      prefix_[i + 1] = prefix_[i] + dwell_[i];
+      keyIds_.push_back(keys_.id(activityKey(frames[i])));
+      catIds_.push_back(categories_.id(asciiLower(Unicode::trim(frames[i].category))));
+      allSignals_ += frames[i].signals;
+      allSignals_ += ' ';
+      signalOffsets_[i + 1] = allSignals_.size();
     }
+    sums_.assign(std::max(keys_.size(), categories_.size()), 0);
+    seen_.assign(sums_.size(), 0);
   }
 
   std::vector<Run> finalRuns() {
-    std::vector<Run> runs = initialRuns();
+    buildInitialRuns();
+    if (head_ == kNone) return {};
+    std::size_t scanFrom = head_;
     for (;;) {
-      while (mergePass(runs)) {
+      while (mergePass()) {
       }
-      if (!shortRunPass(runs)) return runs;
+      if (scanFrom == kNone) {
+        // Every run changed since the last short-run pass starts at or after this frame.
+        scanFrom = nodeOfFirst_[minChanged_];
+        if (nodes_[scanFrom].prev != kNone) scanFrom = nodes_[scanFrom].prev;
+      }
+      if (!shortRunPass(scanFrom)) break;
+      scanFrom = kNone;
     }
+    std::vector<Run> runs;
+    for (std::size_t id = head_; id != kNone; id = nodes_[id].next) {
+      runs.push_back({nodes_[id].first, nodes_[id].last});
+    }
+    return runs;
   }
 
   SessionSegment segment(const Run& run) {
@@ -121,64 +148,121 @@ class Rollup {
     s.project = matchProject(projectText.text(), projects_);
     if (!s.project) s.project = std::move(repo);
     s.startMs = frames_[run.first].ts;
-    s.ms = rangeDwell(dwell_, run.first, run.last);
+    s.ms = dwellOf(run.first, run.last);
     s.endMs = s.startMs + s.ms;
-    const Resolution& r = resolve(run);
+    const Resolution& r = resolve(run.first, run.last);
     s.category = r.category;
     s.billable = r.billable;
     s.needsReview = r.review;
     return s;
   }
 
-  const std::vector<int64_t>& dwell() const { return dwell_; }
+  int64_t totalDwell() const { return prefix_[n_]; }
 
  private:
-  std::vector<Run> initialRuns() const {
-    std::vector<Run> runs;
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-      if (!runs.empty() && near(frames_[i - 1].ts, frames_[i].ts, kJoinGapMs) &&
-          keys_[i] == keys_[i - 1]) {
-        runs.back().last = i;
-      } else {
-        runs.push_back({i, i});
+  struct Node {
+    std::size_t first;
+    std::size_t last;
+    std::size_t prev;
+    std::size_t next;
+    // Changed since the merge pass last looked at both of its pairs.
+    bool dirty;
+  };
+
+  int64_t dwellOf(std::size_t first, std::size_t last) const {
+    return prefix_[last + 1] - prefix_[first];
+  }
+  int64_t dwellOf(const Node& r) const { return dwellOf(r.first, r.last); }
+
+  void buildInitialRuns() {
+    nodeOfFirst_.assign(n_, kNone);
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (!nodes_.empty() && near(frames_[i - 1].ts, frames_[i].ts, kJoinGapMs) &&
+          keyIds_[i] == keyIds_[i - 1]) {
+        nodes_.back().last = i;
+        continue;
       }
+      const std::size_t id = nodes_.size();
+      nodes_.push_back({i, i, id == 0 ? kNone : id - 1, kNone, true});
+      if (id > 0) nodes_[id - 1].next = id;
+      nodeOfFirst_[i] = id;
+      dirty_.push_back(id);
     }
-    return runs;
+    head_ = nodes_.empty() ? kNone : 0;
   }
 
-  bool mergePass(std::vector<Run>& runs) {
+  void unlink(std::size_t id) {
+    const Node& r = nodes_[id];
+    if (r.prev != kNone) nodes_[r.prev].next = r.next;
+    if (r.next != kNone) nodes_[r.next].prev = r.prev;
+    if (head_ == id) head_ = r.next;
+    nodeOfFirst_[r.first] = kNone;
+  }
+
+  void changed(std::size_t id) {
+    Node& r = nodes_[id];
+    if (!r.dirty) {
+      r.dirty = true;
+      nextDirty_.push_back(id);
+    }
+    minChanged_ = std::min(minChanged_, r.first);
+  }
+
+  bool mergeable(const Node& a, const Node& b) {
+    return near(frames_[a.last].ts, frames_[b.first].ts, kJoinGapMs) &&
+           domKeyOf(a.first, a.last) == domKeyOf(b.first, b.last) &&
+           resolve(a.first, a.last).kind == resolve(b.first, b.last).kind;
+  }
+
+  // One walk over the pairs from the front: pairs of two runs that have not changed since
+  // they were last found apart are still apart and are passed over.
+  bool mergePass() {
+    std::size_t leftmost = kNone;
+    std::size_t maxFirst = 0;
+    for (std::size_t id : dirty_) {
+      if (nodeOfFirst_[nodes_[id].first] != id) continue;  // merged away meanwhile
+      if (leftmost == kNone || nodes_[id].first < nodes_[leftmost].first) leftmost = id;
+      maxFirst = std::max(maxFirst, nodes_[id].first);
+    }
+    if (leftmost == kNone) {
+      dirty_.clear();
+      return false;
+    }
+    // Runs merged in this walk are dirty for the next one; the old marks are spent.
+    std::vector<std::size_t> current;
+    current.swap(dirty_);
+    for (std::size_t id : current) nodes_[id].dirty = false;
+    nextDirty_.clear();
     bool merged = false;
-    std::size_t a = 0;
-    while (a + 1 < runs.size()) {
-      Run& A = runs[a];
-      const Run& B = runs[a + 1];
-      if (near(frames_[A.last].ts, frames_[B.first].ts, kJoinGapMs) && domKeyOf(A) == domKeyOf(B) &&
-          resolve(A).kind == resolve(B).kind) {
-        A.last = B.last;
-        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(a + 1));
+    std::size_t a = nodes_[leftmost].prev != kNone ? nodes_[leftmost].prev : leftmost;
+    while (a != kNone && nodes_[a].next != kNone) {
+      if (nodes_[a].first > maxFirst && !nodes_[a].dirty) break;
+      const std::size_t b = nodes_[a].next;
+      if (mergeable(nodes_[a], nodes_[b])) {
+        unlink(b);
+        nodes_[a].last = nodes_[b].last;
+        changed(a);
         merged = true;
       } else {
-        ++a;
+        a = b;
       }
     }
+    dirty_.swap(nextDirty_);
     return merged;
   }
 
-  // Absorbs the first short run that has somewhere to go; false when none has.
-  bool shortRunPass(std::vector<Run>& runs) {
-    for (std::size_t j = 0; j < runs.size(); ++j) {
-      const Run R = runs[j];
-      const int64_t d = rangeDwell(dwell_, R.first, R.last);
+  // Absorbs the first short run from `from` on that has somewhere to go; false when none
+  // has. Runs before `from` were found to stay and nothing next to them has changed.
+  bool shortRunPass(std::size_t from) {
+    for (std::size_t id = from; id != kNone; id = nodes_[id].next) {
+      const Node R = nodes_[id];
+      const int64_t d = dwellOf(R);
       if (d >= kShortRunMs) continue;
       const bool hasP =
-          j > 0 && near(frames_[runs[j - 1].last].ts, frames_[R.first].ts, kJoinGapMs);
-      const bool hasN = j + 1 < runs.size() &&
-                        near(frames_[R.last].ts, frames_[runs[j + 1].first].ts, kJoinGapMs);
-      auto larger = [&]() {
-        const int64_t p = rangeDwell(dwell_, runs[j - 1].first, runs[j - 1].last);
-        const int64_t nx = rangeDwell(dwell_, runs[j + 1].first, runs[j + 1].last);
-        return p >= nx ? -1 : 1;
-      };
+          R.prev != kNone && near(frames_[nodes_[R.prev].last].ts, frames_[R.first].ts, kJoinGapMs);
+      const bool hasN =
+          R.next != kNone && near(frames_[R.last].ts, frames_[nodes_[R.next].first].ts, kJoinGapMs);
+      auto larger = [&]() { return dwellOf(nodes_[R.prev]) >= dwellOf(nodes_[R.next]) ? -1 : 1; };
       int join = 0;  // -1 previous, +1 next
       if (R.first == R.last && d < kTinyRunMs) {
         if (hasP && hasN) {
@@ -189,9 +273,9 @@ class Rollup {
           join = 1;
         }
       } else {
-        const int kind = resolve(R).kind;
-        const bool pSame = hasP && resolve(runs[j - 1]).kind == kind;
-        const bool nSame = hasN && resolve(runs[j + 1]).kind == kind;
+        const int kind = resolve(R.first, R.last).kind;
+        const bool pSame = hasP && resolve(nodes_[R.prev].first, nodes_[R.prev].last).kind == kind;
+        const bool nSame = hasN && resolve(nodes_[R.next].first, nodes_[R.next].last).kind == kind;
         if (pSame && nSame) {
           join = larger();
         } else if (pSame && d < kTinyRunMs) {
@@ -201,35 +285,65 @@ class Rollup {
         }
       }
       if (join == 0) continue;
+      minChanged_ = kNone;
+      unlink(id);
       if (join < 0) {
-        runs[j - 1].last = R.last;
+        nodes_[R.prev].last = R.last;
+        changed(R.prev);
       } else {
-        runs[j + 1].first = R.first;
+        Node& N = nodes_[R.next];
+        nodeOfFirst_[N.first] = kNone;
+        N.first = R.first;
+        nodeOfFirst_[N.first] = R.next;
+        changed(R.next);
       }
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(j));
+      dirty_.insert(dirty_.end(), nextDirty_.begin(), nextDirty_.end());
+      nextDirty_.clear();
       return true;
     }
     return false;
   }
 
-  uint64_t memoKey(const Run& r) const { return r.first * frames_.size() + r.last; }
+  uint64_t memoKey(std::size_t first, std::size_t last) const { return first * n_ + last; }
 
-  const std::string& domKeyOf(const Run& r) {
-    auto it = domMemo_.find(memoKey(r));
+  // The id with the largest dwell over the range; the first to appear wins ties.
+  uint32_t dominant(std::size_t first, std::size_t last, const std::vector<uint32_t>& ids) {
+    touched_.clear();
+    for (std::size_t i = first; i <= last; ++i) {
+      const uint32_t k = ids[i];
+      if (!seen_[k]) {
+        seen_[k] = 1;
+        touched_.push_back(k);
+      }
+      sums_[k] += dwell_[i];
+    }
+    uint32_t best = touched_.front();
+    for (uint32_t k : touched_) {
+      if (sums_[k] > sums_[best]) best = k;
+    }
+    for (uint32_t k : touched_) {
+      sums_[k] = 0;
+      seen_[k] = 0;
+    }
+    return best;
+  }
+
+  uint32_t domKeyOf(std::size_t first, std::size_t last) {
+    const uint64_t key = memoKey(first, last);
+    auto it = domMemo_.find(key);
     if (it != domMemo_.end()) return it->second;
-    return domMemo_.emplace(memoKey(r), domKey(keys_, dwell_, r.first, r.last)).first->second;
+    return domMemo_.emplace(key, dominant(first, last, keyIds_)).first->second;
   }
 
-  const Resolution& resolve(const Run& r) {
-    auto it = memo_.find(memoKey(r));
+  const Resolution& resolve(std::size_t first, std::size_t last) {
+    const uint64_t key = memoKey(first, last);
+    auto it = memo_.find(key);
     if (it != memo_.end()) return it->second;
-    return memo_.emplace(memoKey(r), computeResolution(r)).first->second;
+    return memo_.emplace(key, computeResolution(first, last)).first->second;
   }
 
-  Resolution computeResolution(const Run& r) const {
-    const std::string category = dominant(r.first, r.last, dwell_, [&](std::size_t i) {
-      return asciiLower(Unicode::trim(frames_[i].category));
-    });
+  Resolution computeResolution(std::size_t first, std::size_t last) {
+    const std::string& category = categories_.name(dominant(first, last, catIds_));
     Resolution out;
     if (category == "idle") {
       const auto idle = idleCategory(cats_);
@@ -237,16 +351,16 @@ class Rollup {
       out.category = idle ? idle->name : std::string("idle");
       return out;
     }
-    std::string signalsText;
-    for (std::size_t i = r.first; i <= r.last; ++i) {
-      signalsText += frames_[i].signals;
-      signalsText += ' ';
-    }
+    const std::string_view signalsText =
+        std::string_view(allSignals_)
+            .substr(signalOffsets_[first], signalOffsets_[last + 1] - signalOffsets_[first]);
     auto rule = Estimate::matchRule(signalsText, rules_);
-    if (!rule) {
+    // A signals text already past the bound is the whole rule text: the same look again
+    // would find the same nothing.
+    if (!rule && clusterCount(signalsText) <= kRuleTextClusters) {
       GrowingText ruleText;
       ruleText.append(signalsText);
-      for (std::size_t i = r.first; i <= r.last; ++i) {
+      for (std::size_t i = first; i <= last; ++i) {
         if (ruleText.clusters() > kRuleTextClusters) break;
         ruleText.append(frames_[i].ocr);
         ruleText.append(" ");
@@ -270,10 +384,32 @@ class Rollup {
   const std::vector<CatDesc>& cats_;
   const std::vector<ActivityRule>& rules_;
   const std::vector<ProjDesc>& projects_;
+  const std::size_t n_;
   std::vector<int64_t> dwell_;
-  std::vector<std::string> keys_;
+  std::vector<int64_t> prefix_;
+  Interner keys_;
+  Interner categories_;
+  std::vector<uint32_t> keyIds_;
+  std::vector<uint32_t> catIds_;
+  // Every frame's signals text followed by a space, end to end, so a run's signals text
+  // is a slice of it.
+  std::string allSignals_;
+  std::vector<std::size_t> signalOffsets_;
+  // Scratch space of `dominant`, all zero between calls.
+  std::vector<int64_t> sums_;
+  std::vector<char> seen_;
+  std::vector<uint32_t> touched_;
+
+  std::vector<Node> nodes_;
+  std::size_t head_ = kNone;
+  // The live run that starts at a frame, kNone where none does.
+  std::vector<std::size_t> nodeOfFirst_;
+  std::vector<std::size_t> dirty_;
+  std::vector<std::size_t> nextDirty_;
+  std::size_t minChanged_ = kNone;
+
   std::unordered_map<uint64_t, Resolution> memo_;
-  std::unordered_map<uint64_t, std::string> domMemo_;
+  std::unordered_map<uint64_t, uint32_t> domMemo_;
 };
 
 }  // namespace
@@ -287,7 +423,19 @@ std::string activityKey(const SynthFrame& frame) {
 
 std::string domKey(const std::vector<std::string>& keys, const std::vector<int64_t>& dwell,
                    std::size_t first, std::size_t last) {
-  return dominant(first, last, dwell, [&](std::size_t i) { return keys[i]; });
+  // Sums in order of first appearance, so a tie goes to the key seen first.
+  std::vector<std::pair<std::string, int64_t>> sums;
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = first; i <= last; ++i) {
+    auto [it, inserted] = index.try_emplace(keys[i], sums.size());
+    if (inserted) sums.emplace_back(keys[i], 0);
+    sums[it->second].second += dwell[i];
+  }
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < sums.size(); ++k) {
+    if (sums[k].second > sums[best].second) best = k;
+  }
+  return sums.empty() ? std::string() : sums[best].first;
 }
 
 int64_t rangeDwell(const std::vector<int64_t>& dwell, std::size_t first, std::size_t last) {
@@ -339,7 +487,7 @@ SessionSummary localRollup(const std::vector<SynthFrame>& frames, int64_t fromMs
   SessionSummary s;
   for (const Run& run : rollup.finalRuns()) s.segments.push_back(rollup.segment(run));
   s.categories = categoryTotals(s.segments);
-  s.totalMs = frames.empty() ? 0 : rangeDwell(rollup.dwell(), 0, frames.size() - 1);
+  s.totalMs = rollup.totalDwell();
   s.narrative = localNarrative(s.categories, s.totalMs, frames.size());
   s.fromMs = fromMs;
   s.toMs = toMs;
