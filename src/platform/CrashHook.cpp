@@ -54,6 +54,11 @@ void CrashHook::start(CrashReporter& reporter) {
 void CrashHook::install() {
   if (markerPath_.size() >= sizeof gMarkerPath) return;
   std::memcpy(gMarkerPath, markerPath_.c_str(), markerPath_.size() + 1);
+  // A second installation would record our own handler as the one to hand on to, and a
+  // fatal signal would then never end the process.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
 
   // A stack overflow leaves no stack for the handler: give this thread a spare one.
   static std::vector<char> spareStack(64 * 1024);

@@ -19,7 +19,8 @@ class CrashHook : public DiagnosticPayloadSource {
   // Delivers and deletes a marker of an earlier run, then installs the signal handlers.
   void start(CrashReporter& reporter) override;
 
-  // The handlers alone, for a process that reports nothing itself.
+  // The handlers alone, for a process that reports nothing itself. Installs them once per
+  // process; a later call only moves the marker to this hook's folder.
   void install();
 
   const std::string& markerPath() const { return markerPath_; }

@@ -19,6 +19,8 @@ namespace ProviderResolver {
 inline constexpr const char* kProxyRoot = "https://api.tavro.app/api/llm/v1";
 inline constexpr const char* kOpenRouterRoot = "https://openrouter.ai/api/v1";
 inline constexpr const char* kDefaultModel = "google/gemini-2.5-flash-lite";
+// Where diagnostics go when diagnosticsURL() gives none.
+inline constexpr const char* kBuiltInDiagnosticsURL = "https://api.tavro.app/api/diagnostics";
 
 // Looks an environment variable up: absent when not set, the (possibly empty) value
 // otherwise.
