@@ -1,11 +1,15 @@
 #include "synthesis/Diagnostics.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -253,6 +257,69 @@ TEST(Diagnostics, OfflineSendsNothingUntilTheNextPass) {
   diagnostics->report("crash", "", {{"count", "3"}});
   diagnostics->waitForPasses();
   EXPECT_EQ(collector.posts().size(), 3u);
+  EXPECT_FALSE(rig.queueExists());
+}
+
+// Makes files in a folder undeletable while it lives: by its mode for an ordinary user,
+// by the immutable flag for root. `works` is false where neither is possible.
+class UndeletableFolder {
+ public:
+  explicit UndeletableFolder(const std::string& path) : path_(path) {
+    const std::string probe = path + "/probe";
+    { std::ofstream(probe) << "x"; }
+    ::chmod(path.c_str(), 0500);
+    if (::unlink(probe.c_str()) != 0) {
+      works = true;
+      return;
+    }
+    ::chmod(path.c_str(), 0700);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      works = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+  }
+  ~UndeletableFolder() {
+    if (fd_ >= 0) {
+      int flags = 0;
+      if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd_);
+    }
+    ::chmod(path_.c_str(), 0700);
+  }
+  bool works = false;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+TEST(Diagnostics, QueueThatCannotBeDeletedIsNotSent) {
+  Collector collector;
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->report("crash", "", {{"count", "2"}});
+  diagnostics->waitForPasses();
+  const std::string queued = rig.queue();
+  {
+    UndeletableFolder locked(rig.dir.path());
+    if (!locked.works) GTEST_SKIP() << "cannot make a folder's files undeletable here";
+    rig.offline = false;
+    diagnostics->flush();
+    diagnostics->waitForPasses();
+    // Sending what stays in the file would send it again at every pass.
+    EXPECT_TRUE(collector.posts().empty());
+    EXPECT_EQ(rig.queue(), queued);
+  }
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 2u);
   EXPECT_FALSE(rig.queueExists());
 }
 
