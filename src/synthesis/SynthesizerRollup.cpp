@@ -79,6 +79,7 @@ class Rollup {
       allSignals_ += ' ';
       signalOffsets_[i + 1] = allSignals_.size();
     }
+    indexRuleOccurrences();
     sums_.assign(std::max(keys_.size(), categories_.size()), 0);
     seen_.assign(sums_.size(), 0);
   }
@@ -304,6 +305,71 @@ class Rollup {
     return false;
   }
 
+  static bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  }
+
+  // Where every rule's match value occurs in the signals of the whole span, so a run's
+  // signals are matched by a search over positions instead of over its text. Only for ASCII
+  // signals and rules, where folding letter case maps byte to byte; in the order of
+  // Estimate::matchRule: user rules first, then longer match values, then input order.
+  void indexRuleOccurrences() {
+    indexed_ = isAscii(allSignals_) && std::all_of(rules_.begin(), rules_.end(), [](const auto& r) {
+                 return isAscii(r.matchValue);
+               });
+    if (!indexed_) return;
+    signalClusterPrefix_.assign(n_ + 1, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      signalClusterPrefix_[i + 1] =
+          signalClusterPrefix_[i] +
+          clusterCount(std::string_view(allSignals_)
+                           .substr(signalOffsets_[i], signalOffsets_[i + 1] - signalOffsets_[i]));
+    }
+    const std::string folded = asciiLower(allSignals_);
+    std::vector<const ActivityRule*> ordered;
+    for (const ActivityRule& r : rules_) {
+      if (!r.matchValue.empty()) ordered.push_back(&r);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+      const bool au = a->source == "user";
+      const bool bu = b->source == "user";
+      if (au != bu) return au;
+      return clusterCount(a->matchValue) > clusterCount(b->matchValue);
+    });
+    for (const ActivityRule* r : ordered) {
+      IndexedRule ir{r, asciiLower(r->matchValue).size(), {}};
+      const std::string value = asciiLower(r->matchValue);
+      for (auto at = folded.find(value); at != std::string::npos; at = folded.find(value, at + 1)) {
+        ir.at.push_back(at);
+      }
+      indexedRules_.push_back(std::move(ir));
+    }
+  }
+
+  // Characters of the signals text of frames first ... last. In ASCII every frame's piece
+  // ends in a space, so no character spans two pieces and the counts add up.
+  std::size_t signalClusters(std::size_t first, std::size_t last) const {
+    if (indexed_) return signalClusterPrefix_[last + 1] - signalClusterPrefix_[first];
+    return clusterCount(
+        std::string_view(allSignals_)
+            .substr(signalOffsets_[first], signalOffsets_[last + 1] - signalOffsets_[first]));
+  }
+
+  // The rule Estimate::matchRule finds in the signals of frames first ... last.
+  std::optional<ActivityRule> matchSignals(std::size_t first, std::size_t last) const {
+    const std::size_t begin = signalOffsets_[first];
+    const std::size_t end = signalOffsets_[last + 1];
+    if (!indexed_) {
+      return Estimate::matchRule(std::string_view(allSignals_).substr(begin, end - begin), rules_);
+    }
+    for (const IndexedRule& r : indexedRules_) {
+      const auto it = std::lower_bound(r.at.begin(), r.at.end(), begin);
+      if (it != r.at.end() && *it + r.length <= end) return *r.rule;
+    }
+    return std::nullopt;
+  }
+
   uint64_t memoKey(std::size_t first, std::size_t last) const { return first * n_ + last; }
 
   // The id with the largest dwell over the range; the first to appear wins ties.
@@ -354,10 +420,10 @@ class Rollup {
     const std::string_view signalsText =
         std::string_view(allSignals_)
             .substr(signalOffsets_[first], signalOffsets_[last + 1] - signalOffsets_[first]);
-    auto rule = Estimate::matchRule(signalsText, rules_);
+    auto rule = matchSignals(first, last);
     // A signals text already past the bound is the whole rule text: the same look again
     // would find the same nothing.
-    if (!rule && clusterCount(signalsText) <= kRuleTextClusters) {
+    if (!rule && signalClusters(first, last) <= kRuleTextClusters) {
       GrowingText ruleText;
       ruleText.append(signalsText);
       for (std::size_t i = first; i <= last; ++i) {
@@ -395,6 +461,15 @@ class Rollup {
   // is a slice of it.
   std::string allSignals_;
   std::vector<std::size_t> signalOffsets_;
+  struct IndexedRule {
+    const ActivityRule* rule;
+    std::size_t length;
+    // Byte offsets in the folded signals, ascending.
+    std::vector<std::size_t> at;
+  };
+  bool indexed_ = false;
+  std::vector<IndexedRule> indexedRules_;
+  std::vector<std::size_t> signalClusterPrefix_;
   // Scratch space of `dominant`, all zero between calls.
   std::vector<int64_t> sums_;
   std::vector<char> seen_;
