@@ -148,6 +148,12 @@ TEST(LocalRollup, RulesDecideCategoryFromSignalsThenBoundedScreenText) {
   EXPECT_FALSE(s.segments[0].billable);
   EXPECT_FALSE(s.segments[0].needsReview);
 
+  // Letter case folds beyond ASCII in signals too ("CAFÉ" holds the rule "café").
+  const std::vector<SynthFrame> cafe = {frame(0, "Firefox", "CAF\xC3\x89 menu"),
+                                        frame(60000, "Firefox", "CAF\xC3\x89 menu")};
+  const std::vector<ActivityRule> cafeRule = {{"caf\xC3\xA9", "Personal", false, "user"}};
+  EXPECT_EQ(rollup(cafe, 120000, kDefaultCats, cafeRule).segments.at(0).category, "Personal");
+
   // Once the rule text has passed 3,999 characters no later frame's text is read.
   frames[0].ocr = std::string(4000, 'x');
   s = rollup(frames, 300000, kDefaultCats, rules);
