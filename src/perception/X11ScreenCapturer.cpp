@@ -84,7 +84,9 @@ X11ScreenCapturer::~X11ScreenCapturer() {
 
 bool X11ScreenCapturer::connect() {
   if (conn_ && conn_->valid()) return true;
-  shm_.reset();  // segments of a lost connection are gone with it
+  // The server side of the segment went with the lost connection, but our mapping and the
+  // image header did not: without this every reconnection would keep a full-screen buffer.
+  releaseShm();
   conn_ = std::make_unique<X11Connection>(displayName_.empty() ? nullptr : displayName_.c_str());
   return conn_->valid();
 }

@@ -1,6 +1,8 @@
 #include "perception/X11ScreenCapturer.h"
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,20 @@
 #include "support/XServer.h"
 
 using namespace tavro;
+
+namespace {
+
+// System V shared-memory segments attached to this process.
+int sharedSegmentsMapped() {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/SYSV") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+}  // namespace
 
 TEST(X11ScreenCapturer, BudgetWidth) {
   struct Case {
@@ -90,5 +106,7 @@ TEST(X11ScreenCapturer, LostServerEndsNothing) {
     auto image = capturer.captureImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 320);
+    // The lost connection's shared-memory buffer is unmapped; only the new one remains.
+    EXPECT_EQ(sharedSegmentsMapped(), 1);
   }
 }
