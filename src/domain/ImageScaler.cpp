@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -62,15 +63,24 @@ Taps boxTaps(int srcLen, int dstLen) {
     }
     Span& span = spans[static_cast<std::size_t>(d)];
     span.first = first;
+    // Round down, then hand the units still missing to the largest remainders: no weight
+    // strays a whole unit from its share. Rounding each to nearest and putting the whole
+    // difference on one tap made that tap negative when a span covers a few hundred pixels
+    // (the hash thumbnail), several grey levels off for a bright stripe.
     std::int32_t given = 0;
-    std::size_t biggest = 0;
+    std::vector<std::pair<double, std::size_t>> remainders;
     for (std::size_t i = 0; i < cover.size(); ++i) {
-      const auto w = static_cast<std::int32_t>(std::lround(cover[i] / total * kOne));
+      const double exact = cover[i] / total * kOne;
+      const auto w = static_cast<std::int32_t>(std::floor(exact));
       span.w.push_back(w);
       given += w;
-      if (w > span.w[biggest]) biggest = i;
+      remainders.emplace_back(exact - w, i);
     }
-    span.w[biggest] += kOne - given;
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < kOne; ++k, ++given) {
+      ++span.w[remainders[k % remainders.size()].second];
+    }
     widest = std::max(widest, static_cast<int>(span.w.size()));
   }
   Taps t;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -86,11 +87,13 @@ TEST(PngCodec, RoundTripKeepsEveryPixel) {
 }
 
 TEST(ImageScaler, AreaAverageMatchesExactMeanAtFractionalRatios) {
-  // 2560 -> 1789 is the screenshot ratio; 1789 -> 9 the hash thumbnail.
+  // 2560 -> 1789 is the screenshot ratio; 1789 -> 9 the hash thumbnail of a stored frame,
+  // where each output pixel averages some 28,000 source pixels.
   struct Case {
     int srcW, srcH, dstW, dstH;
   };
-  for (const Case c : {Case{256, 160, 179, 111}, Case{179, 112, 9, 8}, Case{10, 10, 3, 7}}) {
+  for (const Case c : {Case{256, 160, 179, 111}, Case{179, 112, 9, 8}, Case{10, 10, 3, 7},
+                      Case{1789, 1118, 9, 8}}) {
     SCOPED_TRACE(testing::Message()
                  << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x" << c.dstH);
     std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(c.srcW) * c.srcH * 4);
@@ -127,3 +130,31 @@ TEST(ImageScaler, AreaAverageMatchesExactMeanAtFractionalRatios) {
     EXPECT_LE(worst, 1.5);
   }
 }
+
+TEST(ImageScaler, NarrowBrightStripeKeepsItsShareInTheHashThumbnail) {
+  // Each thumbnail column averages about 200 source columns; a stripe of 30 bright ones must
+  // come out at its coverage, wherever it lies, not several grey levels off.
+  for (const int w : {1789, 2560}) {
+    const double scale = w / 9.0;
+    double worst = 0;
+    for (int start = 0; start + 30 <= w; start += 13) {
+      std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * 8 * 4, 0);
+      for (int y = 0; y < 8; ++y) {
+        for (int x = start; x < start + 30; ++x) {
+          std::fill_n(&px[(static_cast<std::size_t>(y) * w + x) * 4], 3, 255);
+        }
+      }
+      RgbaImage out = ImageScaler::downscale(px.data(), w, 8, static_cast<std::size_t>(w) * 4,
+                                             ImageScaler::SourceOrder::rgba, 9, 8);
+      ASSERT_EQ(out.pixels.size(), 9u * 8 * 4);
+      for (int d = 0; d < 9; ++d) {
+        const double lo = std::max<double>(start, d * scale);
+        const double hi = std::min<double>(start + 30, (d + 1) * scale);
+        const double expected = std::max(0.0, hi - lo) / scale * 255;
+        worst = std::max(worst, std::abs(out.pixels[static_cast<std::size_t>(d) * 4] - expected));
+      }
+    }
+    EXPECT_LE(worst, 2.0) << w << " wide";
+  }
+}
+
