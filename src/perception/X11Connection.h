@@ -24,7 +24,8 @@ class X11Connection {
   Display* display() const { return dpy_; }
   Window root() const { return dpy_ ? DefaultRootWindow(dpy_) : 0; }
 
-  // Installs the non-fatal Xlib handlers; idempotent, called before any connection opens.
+  // Installs the non-fatal Xlib handlers (again, should someone have replaced them); called
+  // before a connection opens and before each use of one.
   static void installHandlers();
 
   // Counts the protocol errors raised on this thread while it lives.

@@ -76,6 +76,7 @@ void X11InputIdle::run(std::stop_token stop) {
     while (listening && !stop.stop_requested() && conn->valid()) {
       Display* dpy = conn->display();
       pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+      X11Connection::installHandlers();
       if (XPending(dpy) == 0) {
         if (poll(&pfd, 1, 200) <= 0) continue;
       }

@@ -83,6 +83,7 @@ X11ScreenCapturer::~X11ScreenCapturer() {
 }
 
 bool X11ScreenCapturer::connect() {
+  X11Connection::installHandlers();
   if (conn_ && conn_->valid()) return true;
   // The server side of the segment went with the lost connection, but our mapping and the
   // image header did not: without this every reconnection would keep a full-screen buffer.

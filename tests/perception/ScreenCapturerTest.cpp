@@ -1,10 +1,13 @@
 #include "perception/X11ScreenCapturer.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 #include "domain/Perceptual.h"
 #include "domain/PngCodec.h"
@@ -23,6 +26,11 @@ int sharedSegmentsMapped() {
   }
   return n;
 }
+
+// What a toolkit's handlers do when it opens its display after ours (Qt's I/O handler ends
+// the process): stand-ins that end this test instead.
+int fatalXError(Display*, XErrorEvent*) { std::_Exit(3); }
+int fatalIOError(Display*) { std::_Exit(4); }
 
 }  // namespace
 
@@ -95,6 +103,8 @@ TEST(X11ScreenCapturer, LostServerEndsNothing) {
   const std::string display = server->display();
   X11ScreenCapturer capturer(display);
   ASSERT_TRUE(capturer.captureImage());
+  XSetErrorHandler(fatalXError);
+  XSetIOErrorHandler(fatalIOError);
   server.reset();
   EXPECT_EQ(capturer.captureImage(), std::nullopt);
   EXPECT_EQ(capturer.capturePNG(), std::nullopt);

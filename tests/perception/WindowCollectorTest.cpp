@@ -213,12 +213,25 @@ TEST(X11WindowCollector, NoServerGivesNothing) {
   EXPECT_EQ(collector.focusedContent(), std::nullopt);
 }
 
+namespace {
+
+// What a toolkit's handlers do when it opens its display after ours (Qt's I/O handler ends
+// the process): stand-ins that end this test instead.
+int fatalXError(Display*, XErrorEvent*) { std::_Exit(3); }
+int fatalIOError(Display*) { std::_Exit(4); }
+
+}  // namespace
+
 TEST(X11WindowCollector, LostServerEndsNothing) {
   auto server = std::make_unique<testsupport::XServer>(640, 480);
   ASSERT_TRUE(server->ok());
   X11WindowCollector collector(server->display());
   collector.current();
   std::this_thread::sleep_for(300ms);  // the idle listener connects
+  XSetErrorHandler(fatalXError);
+  XSetIOErrorHandler(fatalIOError);
+  std::this_thread::sleep_for(300ms);  // a look or two later
+  collector.current();
   server.reset();
   std::this_thread::sleep_for(300ms);  // and hears the server go
   EXPECT_EQ(collector.current(), std::nullopt);
