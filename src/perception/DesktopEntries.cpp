@@ -115,9 +115,8 @@ std::optional<Entry> readEntry(const fs::path& path, const std::vector<std::stri
 DesktopEntries::DesktopEntries(std::vector<std::string> applicationDirs)
     : dirs_(std::move(applicationDirs)) {}
 
-void DesktopEntries::scan() {
-  byWmClass_.clear();
-  byId_.clear();
+DesktopEntries::Index DesktopEntries::scan() const {
+  Index index;
   const std::vector<std::string> dirs = dirs_.empty() ? defaultDirs() : dirs_;
   const std::vector<std::string> locales = localeKeys();
   for (const std::string& dir : dirs) {
@@ -136,43 +135,54 @@ void DesktopEntries::scan() {
         if (c == '/') c = '-';
       }
       // Earlier folders take precedence, as in the XDG menu rules.
-      byId_.emplace(asciiLower(id), entry->name);
-      if (!entry->wmClass.empty()) byWmClass_.emplace(asciiLower(entry->wmClass), entry->name);
+      index.byId.emplace(asciiLower(id), entry->name);
+      if (!entry->wmClass.empty()) {
+        index.byWmClass.emplace(asciiLower(entry->wmClass), entry->name);
+      }
     }
   }
-  scannedAt_ = std::chrono::steady_clock::now();
-  scanned_ = true;
+  return index;
+}
+
+std::optional<std::string> DesktopEntries::find(const std::string& resName,
+                                                const std::string& resClass) const {
+  for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
+    if (key.empty()) continue;
+    if (auto it = byWmClass_.find(key); it != byWmClass_.end()) return it->second;
+  }
+  for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
+    if (key.empty()) continue;
+    if (auto it = byId_.find(key); it != byId_.end()) return it->second;
+    // Reverse-DNS ids (org.example.App) match the class "App".
+    for (const auto& [id, name] : byId_) {
+      const auto dot = id.rfind('.');
+      if (dot != std::string::npos && id.compare(dot + 1, std::string::npos, key) == 0) {
+        return name;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> DesktopEntries::nameFor(const std::string& resName,
                                                    const std::string& resClass) {
-  std::lock_guard lock(mutex_);
-  auto find = [&]() -> std::optional<std::string> {
-    for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
-      if (key.empty()) continue;
-      if (auto it = byWmClass_.find(key); it != byWmClass_.end()) return it->second;
-    }
-    for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
-      if (key.empty()) continue;
-      if (auto it = byId_.find(key); it != byId_.end()) return it->second;
-      // Reverse-DNS ids (org.example.App) match the class "App".
-      for (const auto& [id, name] : byId_) {
-        const auto dot = id.rfind('.');
-        if (dot != std::string::npos && id.compare(dot + 1, std::string::npos, key) == 0) {
-          return name;
-        }
-      }
-    }
-    return std::nullopt;
-  };
   // Applications installed while we run are picked up, but a class without an entry does
   // not rescan the folders on every look.
   const auto now = std::chrono::steady_clock::now();
-  if (!scanned_ || (now - scannedAt_ > std::chrono::seconds(60))) {
-    if (auto hit = scanned_ ? find() : std::nullopt) return hit;
-    scan();
+  {
+    std::lock_guard lock(mutex_);
+    if (scanned_) {
+      auto hit = find(resName, resClass);
+      if (hit || now - scannedAt_ <= std::chrono::seconds(60)) return hit;
+    }
   }
-  return find();
+  Index fresh = scan();
+  std::lock_guard lock(mutex_);
+  byWmClass_ = std::move(fresh.byWmClass);
+  byId_ = std::move(fresh.byId);
+  scannedAt_ = now;
+  scanned_ = true;
+  return find(resName, resClass);
 }
 
 }  // namespace tavro

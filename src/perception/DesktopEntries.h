@@ -20,7 +20,13 @@ class DesktopEntries {
   std::optional<std::string> nameFor(const std::string& resName, const std::string& resClass);
 
  private:
-  void scan();
+  struct Index {
+    std::unordered_map<std::string, std::string> byWmClass;
+    std::unordered_map<std::string, std::string> byId;
+  };
+  // Reads every entry of the folders; runs without the lock, since it walks the disk.
+  Index scan() const;
+  std::optional<std::string> find(const std::string& resName, const std::string& resClass) const;
 
   std::vector<std::string> dirs_;
   std::mutex mutex_;
