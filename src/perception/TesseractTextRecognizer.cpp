@@ -5,6 +5,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <memory>
+#include <mutex>
 
 #include "text/Unicode.h"
 
@@ -39,6 +40,10 @@ Engine* engineForThisThread() {
 
 std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const std::uint8_t> image) {
   if (image.empty()) return std::nullopt;
+  // Leptonica prints to stderr for every buffer it cannot read; a frame that is not an image
+  // is simply absent, and the capture files must not fill the log.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
   Pix* pix = pixReadMem(image.data(), image.size());
   if (!pix) return std::nullopt;
   Engine* engine = engineForThisThread();

@@ -39,7 +39,12 @@ TEST(TesseractTextRecognizer, NothingReadIsAbsent) {
   TesseractTextRecognizer recognizer;
   RgbaImage blank{200, 80, std::vector<std::uint8_t>(200 * 80 * 4, 255)};
   EXPECT_EQ(recognizer.recognize(PngCodec::encode(blank).value()), std::nullopt);
+  // Bytes that are not an image are absent, and said nowhere.
+  testing::internal::CaptureStderr();
   const std::vector<std::uint8_t> notImage = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
   EXPECT_EQ(recognizer.recognize(notImage), std::nullopt);
+  const std::vector<std::uint8_t> longer(64, 'x');
+  EXPECT_EQ(recognizer.recognize(longer), std::nullopt);
   EXPECT_EQ(recognizer.recognize({}), std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
