@@ -3,7 +3,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -20,21 +19,6 @@ namespace tavro::Estimate {
 namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
-
-// Calls fn(scalar, offset, length) for each scalar of valid UTF-8 text.
-template <typename Fn>
-void eachScalar(std::string_view text, Fn&& fn) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    const int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(s, i, length, c);
-    fn(c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c), static_cast<std::size_t>(start),
-       static_cast<std::size_t>(i - start));
-  }
-}
 
 std::string validCopy(std::string_view text) {
   return Unicode::isValidUtf8(text) ? std::string(text) : Unicode::repairUtf8(text);
@@ -55,7 +39,7 @@ std::string collapse(std::string_view text, bool dropSymbols) {
   std::string out;
   out.reserve(valid.size());
   bool pendingSpace = false;
-  eachScalar(valid, [&](char32_t c, std::size_t offset, std::size_t length) {
+  Unicode::forEachScalar(valid, [&](char32_t c, std::size_t offset, std::size_t length) {
     if (dropSymbols && isDropped(c)) return;
     if (isSpaceLike(c)) {
       pendingSpace = !out.empty();

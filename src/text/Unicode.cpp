@@ -6,7 +6,6 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -15,23 +14,6 @@ namespace tavro::Unicode {
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-// Calls fn(scalar, byteOffset, byteLength) for every scalar; ill-formed bytes come as U+FFFD.
-template <typename Fn>
-void forEachScalar(std::string_view text, Fn&& fn) {
-  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    const int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(s, i, length, c);
-    if (!fn(c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c), static_cast<std::size_t>(start),
-            static_cast<std::size_t>(i - start))) {
-      return;
-    }
-  }
-}
 
 const std::string& validated(std::string_view text, std::string& storage) {
   storage = isValidUtf8(text) ? std::string(text) : repairUtf8(text);

@@ -4,11 +4,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include <unicode/utf8.h>
 #include <vector>
 
 // Unicode helpers over UTF-8 text, backed by ICU. Every function accepts any bytes:
 // invalid UTF-8 is read as if repaired with repairUtf8 first.
 namespace tavro::Unicode {
+
+// Calls fn(scalar, byteOffset, byteLength) for every scalar of `text`; an ill-formed
+// sequence comes as U+FFFD. fn may return false to stop early.
+template <typename Fn>
+void forEachScalar(std::string_view text, Fn&& fn) {
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    const char32_t scalar = c < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(c);
+    const auto offset = static_cast<std::size_t>(start);
+    const auto bytes = static_cast<std::size_t>(i - start);
+    if constexpr (std::is_same_v<decltype(fn(scalar, offset, bytes)), bool>) {
+      if (!fn(scalar, offset, bytes)) return;
+    } else {
+      fn(scalar, offset, bytes);
+    }
+  }
+}
 
 bool isValidUtf8(std::string_view text);
 
