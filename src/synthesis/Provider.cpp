@@ -196,7 +196,10 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
                                            " header holds a line break or NUL; nothing was sent"),
               0, 0};
     }
-    std::string line = std::string(name) + ": " + std::string(value);
+    // curl drops a header written "Name: " with nothing after it; "Name;" is its spelling
+    // of a header sent with an empty value (an empty model id is sent as such).
+    std::string line = value.empty() ? std::string(name) + ";"
+                                     : std::string(name) + ": " + std::string(value);
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) return {ProviderError::requestFailed("out of memory"), 0, 0};
     (void)list.release();

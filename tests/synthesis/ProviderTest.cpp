@@ -8,6 +8,12 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/LoopbackServer.h"
 
@@ -150,6 +156,48 @@ TEST(Provider, OpenRouterBaseAsksForNoReasoning) {
                     std::make_shared<NetworkLog>());
   ASSERT_TRUE(std::holds_alternative<ChatReply>(provider.chat("s", "u", 1, false, std::nullopt)));
   EXPECT_EQ(json::parse(endpoint.seen().at(0).body)["reasoning"], json({{"effort", "none"}}));
+}
+
+// The loopback HTTP library drops header lines with an empty value, so this peer reads
+// the request's head as it came over the socket.
+TEST(Provider, EmptyModelIsSentAsSuch) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::string request;
+  std::thread peer([&] {
+    const int client = ::accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    timeval wait{5, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string body = R"({"choices":[]})";
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
+    (void)!::write(client, reply.data(), reply.size());
+    ::close(client);
+  });
+  ProviderConfig config =
+      ownKeyConfig("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/v1");
+  config.model = "";
+  Provider provider(config, std::make_shared<NetworkLog>());
+  const ChatOutcome outcome = provider.chat("s", "u", 1, false, std::nullopt);
+  peer.join();
+  ::close(listener);
+  EXPECT_TRUE(std::holds_alternative<ChatReply>(outcome)) << errorOf(outcome);
+  EXPECT_THAT(request, HasSubstr("\r\nX-Tavro-Model:\r\n"));
+  EXPECT_THAT(request, HasSubstr("\r\nX-Tavro-Feature: synthesis\r\n"));
 }
 
 TEST(Provider, RepliesAndFailuresAsTheCallerSeesThem) {
