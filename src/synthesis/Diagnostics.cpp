@@ -13,18 +13,12 @@
 
 #include <fmt/format.h>
 
+#include "synthesis/CurlPost.h"
 #include "synthesis/Provider.h"
 
 namespace tavro {
 
 namespace {
-
-struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -227,29 +221,17 @@ void Diagnostics::runPass() {
 }
 
 bool Diagnostics::post(const std::string& line) {
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  CurlPost::Easy easy(curl_easy_init());
   if (!easy) return false;
-  std::unique_ptr<curl_slist, SlistDeleter> headers(
-      curl_slist_append(nullptr, "content-type: application/json"));
+  CurlPost::Headers headers(curl_slist_append(nullptr, "content-type: application/json"));
   if (!headers) return false;
   curl_slist* more = curl_slist_append(headers.get(), "Expect:");
   if (more == nullptr) return false;
   CURL* h = easy.get();
-  const long timeoutMs = static_cast<long>(requestTimeout_.count());
-  curl_easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  CurlPost::configure(h, endpoint_, line, headers.get(),
+                      static_cast<long>(requestTimeout_.count()));
   // A redirect is not a success: the event stays queued.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, line.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(line.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
   if (curl_easy_perform(h) != CURLE_OK) return false;
   long status = 0;

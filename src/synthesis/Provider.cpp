@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "synthesis/CurlPost.h"
 #include "text/Unicode.h"
 
 namespace tavro {
@@ -13,12 +14,6 @@ namespace {
 // The OpenRouter service's domain: asked not to spend tokens on reasoning, as the proxy is.
 constexpr std::string_view kOpenRouterDomain = "openrouter.ai";
 
-struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 struct UrlDeleter {
   void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
@@ -188,7 +183,7 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
     bearer = "Bearer " + *config_.apiKey;
     headers.emplace_back("Authorization", bearer);
   }
-  std::unique_ptr<curl_slist, SlistDeleter> list;
+  CurlPost::Headers list;
   for (const auto& [name, value] : headers) {
     if (!isSafeHeaderValue(value)) {
       // The header's name only: its value may be the key.
@@ -211,29 +206,17 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   (void)list.release();
   list.reset(grown);
 
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  CurlPost::Easy easy(curl_easy_init());
   if (!easy) return {ProviderError::requestFailed("could not start a request"), 0, 0};
   CURL* h = easy.get();
   std::string reply;
-  const long timeoutMs = static_cast<long>(timeout_.count());
-  curl_easy_setopt(h, CURLOPT_URL, urlStr.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  CurlPost::configure(h, urlStr, payload, list.get(), static_cast<long>(timeout_.count()));
   // Redirects are followed as a browser would, but never from https down to http, and
   // curl sends our Authorization header only to the host, port and scheme first asked.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
 
