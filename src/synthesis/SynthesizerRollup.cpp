@@ -82,6 +82,7 @@ class Rollup {
     indexRuleOccurrences();
     sums_.assign(std::max(keys_.size(), categories_.size()), 0);
     seen_.assign(sums_.size(), 0);
+    pos_.assign(sums_.size(), kNoPos);
   }
 
   std::vector<Run> finalRuns() {
@@ -161,6 +162,8 @@ class Rollup {
   int64_t totalDwell() const { return prefix_[n_]; }
 
  private:
+  using Tally = std::vector<std::pair<uint32_t, int64_t>>;
+
   struct Node {
     std::size_t first;
     std::size_t last;
@@ -168,6 +171,10 @@ class Rollup {
     std::size_t next;
     // Changed since the merge pass last looked at both of its pairs.
     bool dirty;
+    // Dwell per activity key and per category key over the run, in order of first
+    // appearance, kept up to date as runs join so the dominant keys need no rescan.
+    Tally keys;
+    Tally cats;
   };
 
   int64_t dwellOf(std::size_t first, std::size_t last) const {
@@ -184,12 +191,75 @@ class Rollup {
         continue;
       }
       const std::size_t id = nodes_.size();
-      nodes_.push_back({i, i, id == 0 ? kNone : id - 1, kNone, true});
+      nodes_.push_back({i, i, id == 0 ? kNone : id - 1, kNone, true, {}, {}});
       if (id > 0) nodes_[id - 1].next = id;
       nodeOfFirst_[i] = id;
       dirty_.push_back(id);
     }
     head_ = nodes_.empty() ? kNone : 0;
+    for (Node& r : nodes_) {
+      // Frames of an initial run share their activity key.
+      r.keys.emplace_back(keyIds_[r.first], dwellOf(r.first, r.last));
+      for (std::size_t i = r.first; i <= r.last; ++i) {
+        const uint32_t c = catIds_[i];
+        if (pos_[c] == kNoPos) {
+          pos_[c] = static_cast<uint32_t>(r.cats.size());
+          r.cats.emplace_back(c, 0);
+        }
+        r.cats[pos_[c]].second += dwell_[i];
+      }
+      for (const auto& e : r.cats) pos_[e.first] = kNoPos;
+    }
+  }
+
+  static constexpr uint32_t kNoPos = static_cast<uint32_t>(-1);
+
+  // Adds the tally of the run to the right to that of the run to its left: keys new to the
+  // left come after its own, as they first appear later in the joined range.
+  void addRight(Tally& left, const Tally& right) {
+    for (std::size_t k = 0; k < left.size(); ++k) pos_[left[k].first] = static_cast<uint32_t>(k);
+    for (const auto& e : right) {
+      if (pos_[e.first] == kNoPos) {
+        pos_[e.first] = static_cast<uint32_t>(left.size());
+        left.push_back(e);
+      } else {
+        left[pos_[e.first]].second += e.second;
+      }
+    }
+    for (const auto& e : left) pos_[e.first] = kNoPos;
+  }
+
+  // Node `left` takes over the frames of node `right`, which follows it.
+  void joinRight(std::size_t left, std::size_t right) {
+    addRight(nodes_[left].keys, nodes_[right].keys);
+    addRight(nodes_[left].cats, nodes_[right].cats);
+    Tally().swap(nodes_[right].keys);
+    Tally().swap(nodes_[right].cats);
+  }
+
+  // Node `right` takes over the frames of node `left`, which precedes it.
+  void joinLeft(std::size_t left, std::size_t right) {
+    addRight(nodes_[left].keys, nodes_[right].keys);
+    addRight(nodes_[left].cats, nodes_[right].cats);
+    nodes_[right].keys = std::move(nodes_[left].keys);
+    nodes_[right].cats = std::move(nodes_[left].cats);
+    Tally().swap(nodes_[left].keys);
+    Tally().swap(nodes_[left].cats);
+  }
+
+  // The key with the largest dwell; the first to appear wins ties.
+  static uint32_t dominantOf(const Tally& tally) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < tally.size(); ++k) {
+      if (tally[k].second > tally[best].second) best = k;
+    }
+    return tally[best].first;
+  }
+
+  // The live run over exactly first ... last, or kNone.
+  std::size_t liveRun(std::size_t first, std::size_t last) const {
+    const std::size_t id = nodeOfFirst_.empty() ? kNone : nodeOfFirst_[first];
+    return id != kNone && nodes_[id].last == last ? id : kNone;
   }
 
   void unlink(std::size_t id) {
@@ -242,6 +312,7 @@ class Rollup {
       if (mergeable(nodes_[a], nodes_[b])) {
         unlink(b);
         nodes_[a].last = nodes_[b].last;
+        joinRight(a, b);
         changed(a);
         merged = true;
       } else {
@@ -256,8 +327,10 @@ class Rollup {
   // has. Runs before `from` were found to stay and nothing next to them has changed.
   bool shortRunPass(std::size_t from) {
     for (std::size_t id = from; id != kNone; id = nodes_[id].next) {
-      const Node R = nodes_[id];
-      const int64_t d = dwellOf(R);
+      struct {
+        std::size_t first, last, prev, next;
+      } const R = {nodes_[id].first, nodes_[id].last, nodes_[id].prev, nodes_[id].next};
+      const int64_t d = dwellOf(R.first, R.last);
       if (d >= kShortRunMs) continue;
       const bool hasP =
           R.prev != kNone && near(frames_[nodes_[R.prev].last].ts, frames_[R.first].ts, kJoinGapMs);
@@ -290,12 +363,14 @@ class Rollup {
       unlink(id);
       if (join < 0) {
         nodes_[R.prev].last = R.last;
+        joinRight(R.prev, id);
         changed(R.prev);
       } else {
         Node& N = nodes_[R.next];
         nodeOfFirst_[N.first] = kNone;
         N.first = R.first;
         nodeOfFirst_[N.first] = R.next;
+        joinLeft(id, R.next);
         changed(R.next);
       }
       dirty_.insert(dirty_.end(), nextDirty_.begin(), nextDirty_.end());
@@ -395,6 +470,7 @@ class Rollup {
   }
 
   uint32_t domKeyOf(std::size_t first, std::size_t last) {
+    if (const std::size_t id = liveRun(first, last); id != kNone) return dominantOf(nodes_[id].keys);
     const uint64_t key = memoKey(first, last);
     auto it = domMemo_.find(key);
     if (it != domMemo_.end()) return it->second;
@@ -409,7 +485,9 @@ class Rollup {
   }
 
   Resolution computeResolution(std::size_t first, std::size_t last) {
-    const std::string& category = categories_.name(dominant(first, last, catIds_));
+    const std::size_t id = liveRun(first, last);
+    const std::string& category = categories_.name(
+        id != kNone ? dominantOf(nodes_[id].cats) : dominant(first, last, catIds_));
     Resolution out;
     if (category == "idle") {
       const auto idle = idleCategory(cats_);
@@ -474,6 +552,8 @@ class Rollup {
   std::vector<int64_t> sums_;
   std::vector<char> seen_;
   std::vector<uint32_t> touched_;
+  // Scratch space of `addRight`, all kNoPos between calls.
+  std::vector<uint32_t> pos_;
 
   std::vector<Node> nodes_;
   std::size_t head_ = kNone;
