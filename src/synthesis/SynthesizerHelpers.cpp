@@ -52,7 +52,8 @@ std::pair<std::string, bool> normalizeCategory(std::string_view name,
   if (!cats.empty()) {
     const std::string key = asciiLower(trimmed);
     for (const CatDesc& c : cats) {
-      if (asciiLower(c.name) == key) return {c.name, c.billableDefault};
+      // A name typed decomposed still names the same category as its composed form.
+      if (Unicode::canonicallyEqual(asciiLower(c.name), key)) return {c.name, c.billableDefault};
     }
     for (const CatDesc& c : cats) {
       if (!c.isIdle) return {c.name, c.billableDefault};

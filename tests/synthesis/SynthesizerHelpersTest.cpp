@@ -41,6 +41,8 @@ TEST(SynthesizerHelpers, NormalizeCategoryMapsOntoConfiguredCategories) {
       // Only A to Z fold, so "Écriture" matches nothing: the first category that is not idle.
       {"Écriture", {{"écriture", "", false, false}, {"x", "", true, false}}, "écriture", false},
       {"unknown", cats, "work", true},
+      // Canonically equivalent names are the same category, composed or decomposed.
+      {"Cafe\u0301", {{"x", "", false, false}, {"Caf\u00e9", "", true, false}}, "Caf\u00e9", true},
       {"unknown", {{"Break", "", false, true}, {"Away", "", true, true}}, "Break", false},
       {"Leisure", {}, "leisure", false},
       {"Deep Work", {}, "deep work", true},
