@@ -20,10 +20,6 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
-std::string validCopy(std::string_view text) {
-  return Unicode::isValidUtf8(text) ? std::string(text) : Unicode::repairUtf8(text);
-}
-
 bool isDropped(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D;
@@ -35,7 +31,7 @@ bool isSpaceLike(char32_t c) {
 }
 
 std::string collapse(std::string_view text, bool dropSymbols) {
-  const std::string valid = validCopy(text);
+  const std::string valid = Unicode::repairUtf8(text);
   std::string out;
   out.reserve(valid.size());
   bool pendingSpace = false;

@@ -115,8 +115,7 @@ bool isKeptTitleChar(char c) {
 
 // Splits at White_Space scalars, dropping empty pieces.
 std::vector<std::string> splitWhiteSpace(std::string_view text) {
-  const std::string valid =
-      Unicode::isValidUtf8(text) ? std::string(text) : Unicode::repairUtf8(text);
+  const std::string valid = Unicode::repairUtf8(text);
   std::vector<std::string> pieces;
   std::string current;
   std::size_t i = 0;

@@ -16,7 +16,7 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 const std::string& validated(std::string_view text, std::string& storage) {
-  storage = isValidUtf8(text) ? std::string(text) : repairUtf8(text);
+  storage = repairUtf8(text);
   return storage;
 }
 
@@ -56,6 +56,7 @@ bool isValidUtf8(std::string_view text) {
 }
 
 std::string repairUtf8(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   forEachScalar(text, [&](char32_t c, std::size_t offset, std::size_t length) {
@@ -128,7 +129,7 @@ std::string trim(std::string_view text) {
   });
   if (begin >= end) return {};
   std::string_view kept = text.substr(begin, end - begin);
-  return isValidUtf8(kept) ? std::string(kept) : repairUtf8(kept);
+  return repairUtf8(kept);
 }
 
 std::size_t scalarCount(std::string_view text) {
@@ -150,7 +151,7 @@ std::string scalarPrefix(std::string_view text, std::size_t count) {
     return true;
   });
   std::string_view kept = text.substr(0, end);
-  return isValidUtf8(kept) ? std::string(kept) : repairUtf8(kept);
+  return repairUtf8(kept);
 }
 
 std::size_t graphemePrefixBytes(std::string_view text, std::size_t count) {

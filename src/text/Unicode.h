@@ -37,7 +37,8 @@ void forEachScalar(std::string_view text, Fn&& fn) {
 
 bool isValidUtf8(std::string_view text);
 
-// Replaces every ill-formed sequence (maximal subpart) with U+FFFD.
+// Replaces every ill-formed sequence (maximal subpart) with U+FFFD; valid text comes back
+// as it is (cheaply).
 std::string repairUtf8(std::string_view text);
 
 // Canonical composition (NFC).
