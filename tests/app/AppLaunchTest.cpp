@@ -176,20 +176,38 @@ std::string processEnvironment(pid_t pid) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Each test runs the real app on a private data folder and watches its windows over X11;
+// every instance it launched is gone when the test ends.
+class AppLaunch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment's X server";
+    XSetErrorHandler(ignoreXErrors);
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    env = appEnvironment(dataHome.path());
+  }
+  void TearDown() override {
+    if (dpy != nullptr) XCloseDisplay(dpy);
+  }
+
+  pid_t start() {
+    const pid_t pid = launch(env);
+    if (pid > 0) reaper.pids.push_back(pid);
+    return pid;
+  }
+
+  Display* dpy = nullptr;
+  tavro::test::TempDir dataHome;
+  std::vector<std::string> env;
+  Reaper reaper;
+};
+
 }  // namespace
 
-TEST(AppLaunch, ShowsTheWindowKeepsOneInstanceAndQuits) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment's X server";
-  XSetErrorHandler(ignoreXErrors);
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-
-  tavro::test::TempDir dataHome;
-  const auto env = appEnvironment(dataHome.path());
-  Reaper reaper;
-  const pid_t first = launch(env);
+TEST_F(AppLaunch, ShowsTheWindowKeepsOneInstanceAndQuits) {
+  const pid_t first = start();
   ASSERT_GT(first, 0);
-  reaper.pids.push_back(first);
   EXPECT_EQ(waitForWindows(dpy, first, 1, 20s), 1) << "no window titled Tavro appeared";
 
   // It restarted itself with the OCR thread limit, under the same process id.
@@ -200,9 +218,8 @@ TEST(AppLaunch, ShowsTheWindowKeepsOneInstanceAndQuits) {
   EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
 
-  const pid_t second = launch(env);
+  const pid_t second = start();
   ASSERT_GT(second, 0);
-  reaper.pids.push_back(second);
   EXPECT_EQ(waitExit(second, 15s), std::optional<int>(0)) << "the second launch kept running";
   EXPECT_EQ(waitExit(first, 0ms), std::nullopt) << "the first instance ended";
   EXPECT_EQ(waitForWindows(dpy, first, 1, 2s), 1);
@@ -212,21 +229,11 @@ TEST(AppLaunch, ShowsTheWindowKeepsOneInstanceAndQuits) {
   if (!status) kill(first, SIGKILL);
   EXPECT_EQ(status, std::optional<int>(0));
   EXPECT_EQ(waitForWindows(dpy, first, 0, 5s), 0);
-  XCloseDisplay(dpy);
 }
 
-TEST(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment's X server";
-  XSetErrorHandler(ignoreXErrors);
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-
-  tavro::test::TempDir dataHome;
-  const auto env = appEnvironment(dataHome.path());
-  Reaper reaper;
-  const pid_t app = launch(env);
+TEST_F(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
+  const pid_t app = start();
   ASSERT_GT(app, 0);
-  reaper.pids.push_back(app);
   ASSERT_EQ(waitForWindows(dpy, app, 1, 20s), 1);
 
   // Close the window as a window manager's close button does: WM_DELETE_WINDOW.
@@ -245,12 +252,10 @@ TEST(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
   EXPECT_EQ(waitExit(app, 1s), std::nullopt) << "closing the window quit the app";
 
   // A new launch brings the window back.
-  const pid_t again = launch(env);
-  reaper.pids.push_back(again);
+  const pid_t again = start();
   EXPECT_EQ(waitExit(again, 15s), std::optional<int>(0));
   EXPECT_EQ(waitForWindows(dpy, app, 1, 10s), 1);
 
   kill(app, SIGTERM);
   if (!waitExit(app, 15s)) kill(app, SIGKILL);
-  XCloseDisplay(dpy);
 }

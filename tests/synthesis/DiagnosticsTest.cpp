@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/CrashHook.h"
+#include "support/ChildTest.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "synthesis/CrashReporter.h"
@@ -407,17 +408,8 @@ TEST(CrashHook, MarkerOfAKilledRunBecomesOneCrashEvent) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   env.push_back("TAVRO_CRASH_CHILD_DIR=" + rig.dir.path());
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self, "--gtest_filter=CrashHookChild.DiesAfterInstalling"};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = tavro::test::runChildTest("CrashHookChild.DiesAfterInstalling", env);
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child should have died of its signal";
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 

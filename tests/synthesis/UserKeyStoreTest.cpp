@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/SecretServiceCredentialStore.h"
+#include "support/ChildTest.h"
 #include "support/TempDir.h"
 #include "synthesis/ProviderResolver.h"
 
@@ -106,17 +107,8 @@ TEST(UserKeyStore, WithoutSecretServiceNothingIsKept) {
   env.push_back("XDG_RUNTIME_DIR=" + dir.file("run"));
   env.push_back("TAVRO_KEYSTORE_CHILD_DIR=" + dir.path());
 
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self, "--gtest_filter=UserKeyStoreChild.WithoutSecretService"};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = tavro::test::runChildTest("UserKeyStoreChild.WithoutSecretService", env);
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed";
 
