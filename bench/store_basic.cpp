@@ -34,8 +34,8 @@ void BM_InsertCapture(benchmark::State& state) {
   TempStore t;
   int64_t ts = kDayStart;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(t.store->insertCapture(
-        tavro::RawCapture{"Code", std::string("Store.cpp — tavro"), ts += 5000, std::string("tavro")}));
+    benchmark::DoNotOptimize(t.store->insertCapture(tavro::RawCapture{
+        "Code", std::string("Store.cpp — tavro"), ts += 5000, std::string("tavro")}));
   }
 }
 BENCHMARK(BM_InsertCapture)->Unit(benchmark::kMicrosecond);

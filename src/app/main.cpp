@@ -2,10 +2,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
 #include <QQuickStyle>
 #include <QSocketNotifier>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <cstdlib>
 

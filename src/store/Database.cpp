@@ -24,8 +24,8 @@ void check(sqlite3* db, int code) {
 
 sqlite3* openConnection(const char* filename, int flags) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(filename, &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(filename, &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
@@ -278,8 +278,8 @@ std::unique_ptr<Database> Database::openFile(const std::string& path) {
   if (fd >= 0) {
     ::close(fd);
   } else if (errno != EEXIST) {
-    throw DatabaseError(SQLITE_CANTOPEN, std::string("cannot create ") + path + ": " +
-                                             std::strerror(errno));
+    throw DatabaseError(SQLITE_CANTOPEN,
+                        std::string("cannot create ") + path + ": " + std::strerror(errno));
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

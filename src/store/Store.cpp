@@ -121,9 +121,9 @@ const char* const kPersonalDetails =
     "sports, shopping, and personal browsing \u2014 not billable.";
 
 const std::array<const char*, 19> kPriorRules{
-    "youtube", "netflix", "twitch", "hulu",  "disneyplus", "primevideo", "hbomax",
-    "tiktok",  "instagram", "facebook", "reddit", "espn", "formula1", "itch.io",
-    "steam",   "9gag",    "imgur",  "pinterest", "spotify"};
+    "youtube", "netflix",   "twitch",   "hulu",      "disneyplus", "primevideo", "hbomax",
+    "tiktok",  "instagram", "facebook", "reddit",    "espn",       "formula1",   "itch.io",
+    "steam",   "9gag",      "imgur",    "pinterest", "spotify"};
 
 // Adds each missing column; a column that is needed but cannot be added fails the open,
 // since every later write naming it would fail for the whole run.
@@ -232,23 +232,23 @@ void Store::migrate() {
 
     db.execute(kCreateWorkBlock);
     addColumns(db, {"work_block",
-                    {"task_id INTEGER", "category TEXT", "rate_snapshot REAL",
-                     "cost_snapshot REAL", "amount REAL", "currency TEXT",
-                     "locked INTEGER NOT NULL DEFAULT 0", "invoice_id INTEGER"}});
+                    {"task_id INTEGER", "category TEXT", "rate_snapshot REAL", "cost_snapshot REAL",
+                     "amount REAL", "currency TEXT", "locked INTEGER NOT NULL DEFAULT 0",
+                     "invoice_id INTEGER"}});
 
     db.execute(kCreateDayIntent);
 
     db.execute(kCreateScreenshot);
     addColumns(db, {"screenshot",
                     {"signals TEXT NOT NULL DEFAULT ''", "category TEXT", "description TEXT",
-                     "estimated_at INTEGER", "attempts INTEGER NOT NULL DEFAULT 0",
-                     "ocr_text TEXT", "content TEXT"}});
+                     "estimated_at INTEGER", "attempts INTEGER NOT NULL DEFAULT 0", "ocr_text TEXT",
+                     "content TEXT"}});
     db.execute(kCreateScreenshotTsIndex);
     db.execute(kCreateScreenshotPendingIndex);
     db.execute(kCreateScreenshotOverviewIndex);
 
-    for (const char* create : {kCreateProjectAlias, kCreateSynthCache, kCreateSetting,
-                               kCreateRate, kCreateClient, kCreateProject, kCreateTask}) {
+    for (const char* create : {kCreateProjectAlias, kCreateSynthCache, kCreateSetting, kCreateRate,
+                               kCreateClient, kCreateProject, kCreateTask}) {
       db.execute(create);
     }
     addColumns(db, {"client",
@@ -331,26 +331,28 @@ std::optional<std::string> Store::setting(std::string_view key) {
 }
 
 void Store::setSetting(std::string_view key, std::string_view value) {
-  exec("INSERT INTO setting (key, value) VALUES (?, ?)\n"
-       "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
-       {key, value});
+  exec(
+      "INSERT INTO setting (key, value) VALUES (?, ?)\n"
+      "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
+      {key, value});
 }
 
 std::optional<Store::SynthCacheEntry> Store::synthCache(int64_t fromMs) {
-  auto r = row("SELECT frame_count, newest_ts, summary_json FROM synth_cache WHERE from_ms=?",
-               {fromMs});
+  auto r =
+      row("SELECT frame_count, newest_ts, summary_json FROM synth_cache WHERE from_ms=?", {fromMs});
   if (!r) return std::nullopt;
   return SynthCacheEntry{(*r)[0].int64(), (*r)[1].int64(), (*r)[2].text()};
 }
 
 void Store::putSynthCache(int64_t fromMs, int64_t frameCount, int64_t newestTs,
                           std::string_view summaryJSON, int64_t updatedMs) {
-  exec("INSERT INTO synth_cache (from_ms, frame_count, newest_ts, summary_json, updated_ms) "
-       "VALUES (?, ?, ?, ?, ?)\n"
-       "ON CONFLICT(from_ms) DO UPDATE SET frame_count=excluded.frame_count, "
-       "newest_ts=excluded.newest_ts,\n"
-       "    summary_json=excluded.summary_json, updated_ms=excluded.updated_ms",
-       {fromMs, frameCount, newestTs, summaryJSON, updatedMs});
+  exec(
+      "INSERT INTO synth_cache (from_ms, frame_count, newest_ts, summary_json, updated_ms) "
+      "VALUES (?, ?, ?, ?, ?)\n"
+      "ON CONFLICT(from_ms) DO UPDATE SET frame_count=excluded.frame_count, "
+      "newest_ts=excluded.newest_ts,\n"
+      "    summary_json=excluded.summary_json, updated_ms=excluded.updated_ms",
+      {fromMs, frameCount, newestTs, summaryJSON, updatedMs});
 }
 
 void Store::clearSynthCache() { exec("DELETE FROM synth_cache"); }
@@ -362,9 +364,10 @@ std::optional<std::string> Store::dayIntent(std::string_view date) {
 }
 
 void Store::setDayIntent(std::string_view date, std::string_view text, int64_t updatedMs) {
-  exec("INSERT INTO day_intent (date, text, updated_ms) VALUES (?, ?, ?)\n"
-       "ON CONFLICT(date) DO UPDATE SET text=excluded.text, updated_ms=excluded.updated_ms",
-       {date, text, updatedMs});
+  exec(
+      "INSERT INTO day_intent (date, text, updated_ms) VALUES (?, ?, ?)\n"
+      "ON CONFLICT(date) DO UPDATE SET text=excluded.text, updated_ms=excluded.updated_ms",
+      {date, text, updatedMs});
 }
 
 std::vector<Store::ProjectAlias> Store::projectAliases() {
@@ -375,8 +378,7 @@ std::vector<Store::ProjectAlias> Store::projectAliases() {
   return out;
 }
 
-void Store::setProjectAlias(std::string_view alias, std::string_view canonical,
-                            int64_t updatedMs) {
+void Store::setProjectAlias(std::string_view alias, std::string_view canonical, int64_t updatedMs) {
   const std::string a = Unicode::trim(alias);
   const std::string c = Unicode::trim(canonical);
   if (a.empty()) return;
@@ -384,10 +386,11 @@ void Store::setProjectAlias(std::string_view alias, std::string_view canonical,
     exec("DELETE FROM project_alias WHERE alias=?", {a});
     return;
   }
-  exec("INSERT INTO project_alias (alias, canonical, updated_ms) VALUES (?, ?, ?)\n"
-       "ON CONFLICT(alias) DO UPDATE SET canonical=excluded.canonical, "
-       "updated_ms=excluded.updated_ms",
-       {a, c, updatedMs});
+  exec(
+      "INSERT INTO project_alias (alias, canonical, updated_ms) VALUES (?, ?, ?)\n"
+      "ON CONFLICT(alias) DO UPDATE SET canonical=excluded.canonical, "
+      "updated_ms=excluded.updated_ms",
+      {a, c, updatedMs});
 }
 
 }  // namespace tavro

@@ -193,8 +193,8 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
     }
     // curl drops a header written "Name: " with nothing after it; "Name;" is its spelling
     // of a header sent with an empty value (an empty model id is sent as such).
-    std::string line = value.empty() ? std::string(name) + ";"
-                                     : std::string(name) + ": " + std::string(value);
+    std::string line =
+        value.empty() ? std::string(name) + ";" : std::string(name) + ": " + std::string(value);
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) return {ProviderError::requestFailed("out of memory"), 0, 0};
     (void)list.release();

@@ -470,7 +470,8 @@ class Rollup {
   }
 
   uint32_t domKeyOf(std::size_t first, std::size_t last) {
-    if (const std::size_t id = liveRun(first, last); id != kNone) return dominantOf(nodes_[id].keys);
+    if (const std::size_t id = liveRun(first, last); id != kNone)
+      return dominantOf(nodes_[id].keys);
     const uint64_t key = memoKey(first, last);
     auto it = domMemo_.find(key);
     if (it != domMemo_.end()) return it->second;
@@ -486,8 +487,8 @@ class Rollup {
 
   Resolution computeResolution(std::size_t first, std::size_t last) {
     const std::size_t id = liveRun(first, last);
-    const std::string& category = categories_.name(
-        id != kNone ? dominantOf(nodes_[id].cats) : dominant(first, last, catIds_));
+    const std::string& category = categories_.name(id != kNone ? dominantOf(nodes_[id].cats)
+                                                               : dominant(first, last, catIds_));
     Resolution out;
     if (category == "idle") {
       const auto idle = idleCategory(cats_);

@@ -83,9 +83,7 @@ std::string nfc(std::string_view text) {
   return U_SUCCESS(status) ? toUtf8(normalized) : valid;
 }
 
-bool canonicallyEqual(std::string_view a, std::string_view b) {
-  return a == b || nfc(a) == nfc(b);
-}
+bool canonicallyEqual(std::string_view a, std::string_view b) { return a == b || nfc(a) == nfc(b); }
 
 bool canonicallyEqualOptional(const std::optional<std::string>& a,
                               const std::optional<std::string>& b) {

@@ -93,7 +93,7 @@ TEST(ImageScaler, AreaAverageMatchesExactMeanAtFractionalRatios) {
     int srcW, srcH, dstW, dstH;
   };
   for (const Case c : {Case{256, 160, 179, 111}, Case{179, 112, 9, 8}, Case{10, 10, 3, 7},
-                      Case{1789, 1118, 9, 8}}) {
+                       Case{1789, 1118, 9, 8}}) {
     SCOPED_TRACE(testing::Message()
                  << c.srcW << "x" << c.srcH << " -> " << c.dstW << "x" << c.dstH);
     std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(c.srcW) * c.srcH * 4);
@@ -157,4 +157,3 @@ TEST(ImageScaler, NarrowBrightStripeKeepsItsShareInTheHashThumbnail) {
     EXPECT_LE(worst, 2.0) << w << " wide";
   }
 }
-

@@ -1,7 +1,7 @@
-#include <QApplication>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <QApplication>
+#include <QQuickStyle>
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
 

@@ -184,17 +184,16 @@ TEST(Frames, OverviewDaysAgreeWithSqliteLocalDatesInAwkwardZones) {
     const char* zone;
     int64_t aroundMs;
   } cases[] = {
-      {"America/Havana", 1730606400000},      // 2024-11-03, midnight happens twice
-      {"Pacific/Apia", 1325152800000},        // 2011-12-30 does not exist there
-      {"Asia/Kathmandu", 1718000000000},      // +05:45
-      {"Australia/Lord_Howe", 1712412000000}, // 30-minute shift, 2024-04-07
-      {"America/St_Johns", 1710054000000},    // -03:30, DST start 2024-03-10
+      {"America/Havana", 1730606400000},       // 2024-11-03, midnight happens twice
+      {"Pacific/Apia", 1325152800000},         // 2011-12-30 does not exist there
+      {"Asia/Kathmandu", 1718000000000},       // +05:45
+      {"Australia/Lord_Howe", 1712412000000},  // 30-minute shift, 2024-04-07
+      {"America/St_Johns", 1710054000000},     // -03:30, DST start 2024-03-10
   };
   for (const auto& c : cases) {
     auto store = Store::inMemory();
     std::vector<int64_t> stamps;
-    for (int64_t ts = c.aroundMs - 36 * 3600000LL; ts < c.aroundMs + 36 * 3600000LL;
-         ts += 433000) {
+    for (int64_t ts = c.aroundMs - 36 * 3600000LL; ts < c.aroundMs + 36 * 3600000LL; ts += 433000) {
       stamps.push_back(ts);
       const int64_t id = store->insertScreenshot(ts, "/p", "", std::nullopt);
       store->markFrameEstimated(id, std::string("work"), {}, {}, 1);

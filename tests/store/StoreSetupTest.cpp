@@ -64,10 +64,9 @@ TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
                                       "work_block"}));
   EXPECT_EQ(db.query("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='index' "
                      "AND sql IS NOT NULL ORDER BY name"),
-            (std::vector<std::string>{"idx_raw_capture_ts raw_capture",
-                                      "idx_screenshot_overview screenshot",
-                                      "idx_screenshot_pending screenshot",
-                                      "idx_screenshot_ts screenshot"}));
+            (std::vector<std::string>{
+                "idx_raw_capture_ts raw_capture", "idx_screenshot_overview screenshot",
+                "idx_screenshot_pending screenshot", "idx_screenshot_ts screenshot"}));
   EXPECT_EQ(columns(db, "work_block"),
             (std::vector<std::string>{
                 "id", "project_id", "start_ms", "end_ms", "duration_ms", "summary", "evidence_json",
