@@ -46,6 +46,29 @@ bool startsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
+std::string_view withoutTrailingFullStops(std::string_view s) {
+  while (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  return s;
+}
+
+// Cloud access-key ids are exactly 20 letters and digits; a bare prefix would also catch
+// ordinary words such as "Asia-Pacific". The length is the id's own: white space glued to
+// it (a line break, a no-break space) ends it, and punctuation after it is not counted.
+bool isAccessKeyId(std::string_view v) {
+  std::size_t end = v.size();
+  Unicode::forEachScalar(v, [&](char32_t c, std::size_t offset, std::size_t) {
+    if (!Unicode::isWhiteSpace(c)) return true;
+    end = offset;
+    return false;
+  });
+  const std::string_view id = withoutTrailingFullStops(trimTok(v.substr(0, end)));
+  if (id.size() != 20) return false;
+  for (char c : id) {
+    if (!isAsciiLetter(c) && !isAsciiDigit(c)) return false;
+  }
+  return true;
+}
+
 // Judges one token as split at spaces; the caller has already checked it is not empty.
 bool judge(std::string_view token) {
   std::string repaired;
@@ -60,9 +83,10 @@ bool judge(std::string_view token) {
   if (isEmail(t) || isKeyPrefixed(v)) return true;
   // Trimming keeps ".", so a secret that ends a sentence would otherwise slip through
   // the two character-class tests.
-  std::string_view body = v;
-  while (!body.empty() && body.back() == '.') body.remove_suffix(1);
-  return isLongOpaque(body) || isJsonWebToken(body);
+  const std::string_view body = withoutTrailingFullStops(v);
+  if (isLongOpaque(body) || isJsonWebToken(body)) return true;
+  // An unsigned token ends in the full stop before its empty signature.
+  return body.size() < v.size() && isJsonWebToken(v.substr(0, body.size() + 1));
 }
 
 }  // namespace
@@ -109,15 +133,7 @@ bool isKeyPrefixed(std::string_view v) {
     if (startsWith(lowered, p)) return true;
   }
   if (startsWith(lowered, "ya29.") || startsWith(lowered, "bearer")) return true;
-  // Cloud access-key ids are exactly 20 letters and digits; a bare prefix would also
-  // catch ordinary words such as "Asia-Pacific".
-  if (startsWith(lowered, "akia") || startsWith(lowered, "asia")) {
-    if (v.size() != 20) return false;
-    for (char c : v) {
-      if (!isAsciiLetter(c) && !isAsciiDigit(c)) return false;
-    }
-    return true;
-  }
+  if (startsWith(lowered, "akia") || startsWith(lowered, "asia")) return isAccessKeyId(v);
   // Chat tokens carry a kind letter and a separator after the prefix ("xoxb-", "xoxe.");
   // "xoxoxoxo" is a word, not a token.
   if (startsWith(lowered, "xox") && lowered.size() >= 5) {
@@ -150,20 +166,23 @@ bool isJsonWebToken(std::string_view v) {
         (v[2] == 'j' || v[2] == 'J'))) {
     return false;
   }
-  int parts = 1;
-  std::size_t partLength = 0;
+  // Lengths of the dot-separated parts; more than five is no token.
+  std::array<std::size_t, 5> lengths{};
+  std::size_t parts = 1;
   for (char c : v) {
     if (c == '.') {
-      if (partLength == 0) return false;
+      if (parts == lengths.size()) return false;
       ++parts;
-      partLength = 0;
     } else if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_') {
-      ++partLength;
+      ++lengths[parts - 1];
     } else {
       return false;
     }
   }
-  return parts == 3 && partLength > 0;
+  // Signed: header.payload.signature, where an unsigned token has an empty signature.
+  // Encrypted: header.key.iv.ciphertext.tag, where direct encryption has an empty key.
+  if (parts == 3) return lengths[0] > 0 && lengths[1] > 0;
+  return parts == 5 && lengths[0] > 0 && lengths[3] > 0;
 }
 
 bool wouldRedact(std::string_view token) { return !token.empty() && judge(token); }

@@ -22,7 +22,8 @@ std::string_view trimTok(std::string_view token);
 bool isEmail(std::string_view trimmed);
 bool isKeyPrefixed(std::string_view value);
 bool isLongOpaque(std::string_view value);
-// A JSON Web Token: header, payload and signature in base64url, the header starting "eyJ".
+// A JSON Web Token in base64url parts, the header starting "eyJ": signed or unsigned
+// (header.payload.signature, the signature possibly empty) or encrypted (five parts).
 bool isJsonWebToken(std::string_view value);
 
 }  // namespace tavro::Sanitizer

@@ -52,6 +52,14 @@ std::vector<Case> redactionCases() {
       {"Asia-Pacific asiatic akiak", "Asia-Pacific asiatic akiak"},
       {"AKIAIOSFODNN7EXAMPLE ASIAY34FZKBOKMUTVV7A", "[redacted] [redacted]"},
       {"AKIAIOSFODNN7EXAMPLE1 AKIA-OSFODNN7EXAMPL", "AKIAIOSFODNN7EXAMPLE1 AKIA-OSFODNN7EXAMPL"},
+      // The id's own 20 characters count: punctuation after it, or white space glued to it
+      // within a token (a line break, a no-break space), does not hide it.
+      {"my key is AKIAIOSFODNN7EXAMPLE.", "my key is [redacted]"},
+      {"id=ASIAJEXAMPLEXEG2JICE...", "[redacted]"},
+      {"AKIAIOSFODNN7EXAMPLE\nsecret follows", "[redacted] follows"},
+      {"AKIAIOSFODNN7EXAMPLE:\nsecret follows", "[redacted] follows"},
+      {"AKIAIOSFODNN7EXAMPLE\u00A0secret follows", "[redacted] follows"},
+      {"AKIAIOSFODNN7EXAMPLE.example", "AKIAIOSFODNN7EXAMPLE.example"},
       {"xoxoxoxo xox-abcdef", "xoxoxoxo xox-abcdef"},
       {"xoxb-1234 XOXE.xoxp-1", "[redacted] [redacted]"},
       // JSON Web Tokens: three non-empty base64url parts starting "eyJ".
@@ -62,6 +70,15 @@ std::vector<Case> redactionCases() {
       {"eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0",
        "eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
       {"eyJhbGciOi.JIUzI1.NiJ9", "eyJhbGciOi.JIUzI1.NiJ9"},
+      // Unsigned (empty signature, even before a full stop) and encrypted (five parts, the
+      // key empty under direct encryption); four parts are no token.
+      {"none eyJhbGciOiJub25lIn0.eyJzdWIiOiIxMjM0NTY3ODkwIn0.", "none [redacted]"},
+      {"eyJhbGciOiJub25lIn0.eyJzdWIiOiIxMjM0NTY3ODkwIn0.. next", "[redacted] next"},
+      {"eyJhbGciOiJkaXIiLCJlbmMiOiJBMTI4R0NNIn0..48V1_ALb6US04U3b.5eym8TW_c8SuK0ltJ3rp."
+       "XFBoMYUZodetZdvTiFvSkQ",
+       "[redacted]"},
+      {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.c2ln.c2ln",
+       "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.c2ln.c2ln"},
       // Only U+0020 separates: a line break, U+00A0 or U+2028 keeps the neighbour in the token.
       {"note\njohn@example.com rest", "[redacted] rest"},
       {"a\u00A0john@example.com", "[redacted]"},
