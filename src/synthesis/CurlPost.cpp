@@ -2,6 +2,22 @@
 
 namespace tavro::CurlPost {
 
+namespace {
+
+size_t takeReply(char* data, size_t size, size_t count, void* target) {
+  auto* sink = static_cast<ReplySink*>(target);
+  const size_t n = size * count;
+  if (n > kMaxReplyBytes - sink->received) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  sink->received += n;
+  if (sink->keep) sink->body.append(data, n);
+  return n;
+}
+
+}  // namespace
+
 void configure(CURL* h, const std::string& url, std::string_view body, curl_slist* headers,
                long timeoutMs) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -16,6 +32,11 @@ void configure(CURL* h, const std::string& url, std::string_view body, curl_slis
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+}
+
+void collectReply(CURL* h, ReplySink& sink) {
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, takeReply);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 }
 
 }  // namespace tavro::CurlPost

@@ -20,8 +20,6 @@ namespace tavro {
 
 namespace {
 
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
 std::string utcTimestamp() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -232,7 +230,10 @@ bool Diagnostics::post(const std::string& line) {
                       static_cast<long>(requestTimeout_.count()));
   // A redirect is not a success: the event stays queued.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
+  // The reply is not read, only counted, so an endless one still ends the upload early.
+  CurlPost::ReplySink reply;
+  reply.keep = false;
+  CurlPost::collectReply(h, reply);
   if (curl_easy_perform(h) != CURLE_OK) return false;
   long status = 0;
   if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;

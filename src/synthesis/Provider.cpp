@@ -18,11 +18,6 @@ struct UrlDeleter {
   void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
 
-size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
-
 // A CR or LF would end the header and start another one of the sender's choosing; a NUL
 // would silently cut the value short.
 bool isSafeHeaderValue(std::string_view value) {
@@ -209,7 +204,7 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   CurlPost::Easy easy(curl_easy_init());
   if (!easy) return {ProviderError::requestFailed("could not start a request"), 0, 0};
   CURL* h = easy.get();
-  std::string reply;
+  CurlPost::ReplySink reply;
   CurlPost::configure(h, urlStr, payload, list.get(), static_cast<long>(timeout_.count()));
   // Redirects are followed as a browser would, but never from https down to http, and
   // curl sends our Authorization header only to the host, port and scheme first asked.
@@ -217,10 +212,12 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+  CurlPost::collectReply(h, reply);
 
   const CURLcode code = curl_easy_perform(h);
+  if (reply.tooLarge) {
+    return {ProviderError::requestFailed(std::string(CurlPost::kReplyTooLarge)), 0, 0};
+  }
   if (code != CURLE_OK) {
     // curl's fixed description only: its detailed one carries counts and host names
     // ("timed out after 401 milliseconds") that the classification would misread.
@@ -233,8 +230,8 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   if (status > 399) {
     return {ProviderError::httpError("HTTP status " + std::to_string(status)), status, 0};
   }
-  const auto replyBytes = static_cast<int64_t>(reply.size());
-  auto decoded = decodeReply(Unicode::repairUtf8(reply));
+  const auto replyBytes = static_cast<int64_t>(reply.body.size());
+  auto decoded = decodeReply(Unicode::repairUtf8(reply.body));
   if (auto* text = std::get_if<std::string>(&decoded)) {
     return {ProviderError::decodeFailed(*text), status, replyBytes};
   }

@@ -19,6 +19,7 @@
 
 #include "platform/CrashHook.h"
 #include "support/ChildTest.h"
+#include "support/EndlessReply.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "synthesis/CrashReporter.h"
@@ -48,6 +49,7 @@ class Collector {
                             arrived_.notify_all();
                             if (beforeAnswer) beforeAnswer(index);
                             res.status = index < statuses.size() ? statuses[index] : 201;
+                            if (body) body(res);
                           });
     server_.start();
   }
@@ -68,6 +70,7 @@ class Collector {
 
   std::vector<int> statuses;
   std::function<void(size_t)> beforeAnswer;
+  std::function<void(httplib::Response&)> body;
 
  private:
   LoopbackServer server_;
@@ -94,11 +97,12 @@ std::vector<std::string> lines(const std::string& text) {
 struct Rig {
   test::TempDir dir;
   std::atomic<bool> offline{false};
+  std::chrono::milliseconds timeout{2000};
   std::unique_ptr<Diagnostics> make(const std::string& endpoint, bool consented) {
     Diagnostics::Options options;
     options.appVersion = "0.1.0";
     options.buildNumber = "7";
-    options.requestTimeout = std::chrono::milliseconds(2000);
+    options.requestTimeout = timeout;
     return std::make_unique<Diagnostics>(
         endpoint, [] { return std::string("0123456789abcdef"); }, dir.path(), consented,
         [this] { return offline.load(); }, options);
@@ -183,6 +187,29 @@ TEST(Diagnostics, RefusedOrLateUploadsStayQueued) {
   diagnostics->waitForPasses();
   EXPECT_EQ(collector.posts().size(), 3u);
   EXPECT_EQ(rig.queue(), before);
+}
+
+TEST(Diagnostics, EndlessReplyEndsTheUploadAndTheEventStaysQueued) {
+  constexpr std::size_t kSafetyNet = 64u << 20;
+  std::atomic<std::size_t> sent{0};
+  Collector collector;
+  collector.body = [&sent](httplib::Response& res) {
+    testsupport::streamEndlessReply(res, sent, kSafetyNet);
+  };
+  Rig rig;
+  // Far beyond what reading the safety net takes: only the cap can end the upload early.
+  rig.timeout = std::chrono::seconds(60);
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->waitForPasses();
+  const std::string queued = rig.queue();
+  rig.offline = false;
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), 1u);
+  EXPECT_LT(sent.load(), kSafetyNet) << "the upload read on past its cap";
+  EXPECT_EQ(rig.queue(), queued);
 }
 
 TEST(Diagnostics, WithoutConsentNothingIsBuiltKeptOrSent) {

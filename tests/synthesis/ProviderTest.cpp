@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/EndlessReply.h"
 #include "support/LoopbackServer.h"
 
 namespace tavro {
@@ -399,6 +400,40 @@ TEST(Provider, BodyCutShortOfItsLengthIsARequestFailure) {
   const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
   EXPECT_EQ(error.kind(), ProviderError::Kind::requestFailed) << error;
   EXPECT_EQ(log->snapshot().at(0).status, 0);
+}
+
+// Resident memory in KiB: the peak since the last reset, or the current size.
+long residentKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+TEST(Provider, EndlessReplyIsCutOffAsATransportFailure) {
+  constexpr std::size_t kSafetyNet = 64u << 20;
+  std::atomic<std::size_t> sent{0};
+  Endpoint endpoint;
+  endpoint.answer = [&sent](const httplib::Request&, httplib::Response& res) {
+    testsupport::streamEndlessReply(res, sent, kSafetyNet);
+  };
+  endpoint.start();
+  auto log = std::make_shared<NetworkLog>();
+  Provider provider(ownKeyConfig(endpoint.url()), log, std::chrono::seconds(20));
+  // Resets the peak to the current size, so the peak afterwards is this call's.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = residentKb("VmRSS:");
+  const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
+  const long peak = residentKb("VmHWM:");
+
+  EXPECT_EQ(error, ProviderError::requestFailed("the reply is larger than 8 MB"));
+  EXPECT_EQ(error.telemetryCode(), "unreachable");
+  EXPECT_LT(sent.load(), kSafetyNet) << "the client read on past its cap";
+  EXPECT_LT(peak - before, 48 * 1024) << "KiB grown while reading the reply";
+  ASSERT_EQ(log->snapshot().size(), 1u);
+  EXPECT_EQ(log->snapshot()[0].status, 0);
+  EXPECT_EQ(log->errors(), 1);
 }
 
 TEST(Provider, RedirectIsFollowedButTheKeyStaysWithItsHost) {
