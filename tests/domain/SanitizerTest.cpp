@@ -65,6 +65,9 @@ std::vector<Case> redactionCases() {
       // JSON Web Tokens: three non-empty base64url parts starting "eyJ".
       {"Authorization: Bearer " + kJwt, "Authorization: Bearer [redacted]"},
       {"eyjhbgcioijiuzi1nij9.eyjzdwiioiixmjm0.c2ln", "[redacted]"},
+      // 32 characters make a token, as they make an opaque run; 31 do not.
+      {"eyJhbGciOiJIUzI1NiJ9.eyJ9.abcdef", "[redacted]"},
+      {"eyJhbGciOiJIUzI1NiJ9.eyJ9.abcde", "eyJhbGciOiJIUzI1NiJ9.eyJ9.abcde"},
       {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0",
        "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0"},
       {"eyJhbGciOiJIUzI1NiJ9..eyJzdWIiOiIxMjM0NTY3ODkwIn0",
