@@ -195,6 +195,19 @@ TEST(LocalRollup, LabelsTitleDetailAndProject) {
   EXPECT_EQ(Synthesizer::trimLabel(std::string(70, 'a'), 64),
             std::string(63, 'a') + "\xE2\x80\xA6");
 
+  // The title keeps 64 characters, not bytes, where the detail keeps 48.
+  const std::string label64 = std::string(63, 't') + "\xC3\xA9";
+  for (const auto& [label, title] :
+       {std::pair{label64, label64},
+        std::pair{label64 + "z", std::string(63, 't') + "\xE2\x80\xA6"}}) {
+    SynthFrame f = frame(0, "Docs", "w");
+    f.description = label;
+    s = rollup({f}, 60000);
+    ASSERT_EQ(s.segments.size(), 1u);
+    EXPECT_EQ(s.segments[0].title, title);
+    EXPECT_EQ(s.segments[0].detail, std::string(47, 't') + "\xE2\x80\xA6");
+  }
+
   SynthFrame bare;
   bare.ts = 0;
   bare.category = "work";
