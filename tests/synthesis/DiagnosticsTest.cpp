@@ -288,6 +288,30 @@ TEST(Diagnostics, OfflineSendsNothingUntilTheNextPass) {
   EXPECT_FALSE(rig.queueExists());
 }
 
+TEST(Diagnostics, GoingOfflineDuringAnUploadKeepsTheRestQueued) {
+  // The event in flight when the user goes offline is sent or kept, as its reply says.
+  for (const int status : {201, 500}) {
+    Rig rig;
+    Collector collector;
+    collector.statuses = {status};
+    collector.beforeAnswer = [&rig](size_t index) {
+      if (index == 0) rig.offline = true;
+    };
+    rig.offline = true;
+    auto diagnostics = rig.make(collector.url(), true);
+    for (int i = 0; i < 3; ++i) diagnostics->report("crash", "", {{"count", std::to_string(i)}});
+    diagnostics->waitForPasses();
+    std::vector<std::string> queued = lines(rig.queue());
+    ASSERT_EQ(queued.size(), 3u);
+    rig.offline = false;
+    diagnostics->flush();
+    diagnostics->waitForPasses();
+    EXPECT_EQ(collector.posts().size(), 1u) << status;
+    if (status == 201) queued.erase(queued.begin());
+    EXPECT_EQ(lines(rig.queue()), queued) << status;
+  }
+}
+
 // Makes files in a folder undeletable while it lives: by its mode for an ordinary user,
 // by the immutable flag for root. `works` is false where neither is possible.
 class UndeletableFolder {
