@@ -112,8 +112,9 @@ bool accessibilityTrusted() { return readA11yEnabled().value_or(false); }
 
 bool screenRecordingOK() {
   // Under Wayland the X server (XWayland) shows only X clients: every other window would be
-  // stored as a blank frame.
-  if (envIs("XDG_SESSION_TYPE", "wayland")) return false;
+  // stored as a blank frame. A compositor started from a console leaves the session type
+  // at "tty", so its socket's variable counts too.
+  if (envIs("XDG_SESSION_TYPE", "wayland") || envSet("WAYLAND_DISPLAY")) return false;
   if (!envSet("DISPLAY")) return false;
   X11Connection conn;
   if (!conn.valid()) return false;

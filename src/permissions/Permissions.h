@@ -22,7 +22,8 @@ void openAccessibilitySettings();
 // The accessibility bus reports itself enabled (org.a11y.Status IsEnabled).
 bool accessibilityTrusted();
 
-// An X11 session (not Wayland) whose root window yields a 1x1 image.
+// An X11 session (not Wayland, by session type or WAYLAND_DISPLAY) whose root window yields
+// a 1x1 image.
 bool screenRecordingOK();
 
 }  // namespace tavro::Permissions

@@ -56,6 +56,7 @@ TEST(Permissions, AskingSwitchesTheAccessibilityBusOn) {
 
 TEST(Permissions, ScreenRecordingOnlyOnAReadableX11Session) {
   if (!needsTestEnv()) GTEST_SKIP() << "needs the test environment's X server";
+  ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
   {
     ScopedEnv x11("XDG_SESSION_TYPE", "x11");
     EXPECT_TRUE(Permissions::screenRecordingOK());
@@ -66,6 +67,13 @@ TEST(Permissions, ScreenRecordingOnlyOnAReadableX11Session) {
     ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
     EXPECT_FALSE(Permissions::screenRecordingOK());
     EXPECT_FALSE(Permissions::status().allGranted());
+  }
+  {
+    // A compositor started from a console: the X server beside it sees only its own clients.
+    ScopedEnv tty("XDG_SESSION_TYPE", "tty");
+    ScopedEnv waylandToo("WAYLAND_DISPLAY", "wayland-1");
+    EXPECT_FALSE(Permissions::screenRecordingOK());
+    EXPECT_FALSE(Permissions::status().screenRecording);
   }
   {
     ScopedEnv noDisplay("DISPLAY", nullptr);
