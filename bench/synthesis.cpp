@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "gen/SynthData.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerPrompts.h"
+#include "synthesis/SynthesizerRollup.h"
+#include "synthesis/SynthesizerSubjects.h"
 
 using namespace tavro;
 
@@ -9,16 +11,19 @@ namespace {
 
 constexpr int64_t kDayStart = 1765695600000;
 
-struct Day {
-  std::vector<SynthFrame> frames = BenchGen::synthDay(10000, kDayStart);
-  int64_t toMs = frames.back().ts + 5000;
-  std::vector<CatDesc> cats = BenchGen::synthCategories();
-  std::vector<ActivityRule> rules = BenchGen::synthRules();
-  std::vector<ProjDesc> projects = BenchGen::synthProjects();
-};
+SynthesisInput makeDay() {
+  SynthesisInput d{.frames = BenchGen::synthDay(10000, kDayStart),
+                   .fromMs = kDayStart,
+                   .cats = BenchGen::synthCategories(),
+                   .projects = BenchGen::synthProjects(),
+                   .rules = BenchGen::synthRules(),
+                   .profile = std::string("Freelance developer")};
+  d.toMs = d.frames.back().ts + 5000;
+  return d;
+}
 
-const Day& day() {
-  static const Day d;
+const SynthesisInput& day() {
+  static const SynthesisInput d = makeDay();
   return d;
 }
 
@@ -26,11 +31,10 @@ const Day& day() {
 
 // The live summary loop's work every 5 s while recording: the rollup of today.
 static void BM_LocalRollup10kFrameDay(benchmark::State& state) {
-  const Day& d = day();
+  const SynthesisInput& d = day();
   std::size_t segments = 0;
   for (auto _ : state) {
-    const SessionSummary s =
-        Synthesizer::localRollup(d.frames, kDayStart, d.toMs, 0, d.cats, d.rules, d.projects);
+    const SessionSummary s = Synthesizer::localRollup(d);
     segments = s.segments.size();
     benchmark::DoNotOptimize(s);
   }
@@ -40,11 +44,10 @@ BENCHMARK(BM_LocalRollup10kFrameDay)->Unit(benchmark::kMillisecond);
 
 // Both prompts of a model summary of the same day.
 static void BM_BuildPrompts10kFrameDay(benchmark::State& state) {
-  const Day& d = day();
+  const SynthesisInput& d = day();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string system = Synthesizer::buildSystem(
-        d.cats, {}, d.projects, std::string("Freelance developer"), d.rules);
+    const std::string system = Synthesizer::buildSystem(d);
     const std::string user = Synthesizer::buildUserPrompt(d.frames, d.toMs);
     bytes = system.size() + user.size();
     benchmark::DoNotOptimize(system);
@@ -56,7 +59,7 @@ BENCHMARK(BM_BuildPrompts10kFrameDay)->Unit(benchmark::kMillisecond);
 
 // Subjects of the same day, as cached synthesis looks for them after a fresh summary.
 static void BM_DetectSubjects10kFrameDay(benchmark::State& state) {
-  const Day& d = day();
+  const SynthesisInput& d = day();
   for (auto _ : state) {
     benchmark::DoNotOptimize(Synthesizer::detectSubjects(d.frames, d.toMs, d.rules, 600000));
   }
@@ -66,16 +69,14 @@ BENCHMARK(BM_DetectSubjects10kFrameDay)->Unit(benchmark::kMillisecond);
 // A day of constant switching: every frame shows another window than the one before, so
 // the rollup starts from 10,000 one-frame runs and absorbs them one by one.
 static void BM_LocalRollup10kFrameChurnDay(benchmark::State& state) {
-  const Day& d = day();
-  std::vector<SynthFrame> frames = d.frames;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    frames[i].signals =
+  SynthesisInput churn = day();
+  for (std::size_t i = 0; i < churn.frames.size(); ++i) {
+    churn.frames[i].signals =
         "app=\"App\" window=\"w" + std::to_string(i % 7) + "\" repo=\"\" idle=\"1s\"";
-    frames[i].category = "work";
+    churn.frames[i].category = "work";
   }
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        Synthesizer::localRollup(frames, kDayStart, d.toMs, 0, d.cats, d.rules, d.projects));
+    benchmark::DoNotOptimize(Synthesizer::localRollup(churn));
   }
 }
 BENCHMARK(BM_LocalRollup10kFrameChurnDay)->Unit(benchmark::kMillisecond);

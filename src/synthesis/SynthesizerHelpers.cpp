@@ -1,9 +1,10 @@
+#include "synthesis/SynthesizerHelpers.h"
+
 #include <algorithm>
 #include <map>
 
 #include "domain/Estimate.h"
 #include "domain/Git.h"
-#include "synthesis/Synthesizer.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 

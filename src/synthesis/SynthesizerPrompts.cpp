@@ -1,6 +1,8 @@
+#include "synthesis/SynthesizerPrompts.h"
+
 #include <fmt/format.h>
 
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 
@@ -150,11 +152,11 @@ const char* const kRecapPrompt =
     "Reply with ONLY JSON, no em-dashes (use commas or periods): "
     "{\"done\":[\"...\"],\"next\":\"... or null\"}";
 
-std::string buildSystem(const std::vector<CatDesc>& cats,
-                        const std::vector<SessionSegment>& previous,
-                        const std::vector<ProjDesc>& projects,
-                        const std::optional<std::string>& profile,
-                        const std::vector<ActivityRule>& rules) {
+std::string buildSystem(const SynthesisInput& input) {
+  const std::vector<CatDesc>& cats = input.cats;
+  const std::vector<ProjDesc>& projects = input.projects;
+  const std::vector<SessionSegment>& previous = input.previous;
+  const std::optional<std::string>& profile = input.profile;
   // Every name, hint and rule goes in verbatim: the model reads them as the user wrote them.
   std::string out(kIntro);
   if (cats.empty()) {
@@ -177,7 +179,7 @@ std::string buildSystem(const std::vector<CatDesc>& cats,
     out += kProfileTail;
   }
   std::vector<const ActivityRule*> userRules;
-  for (const ActivityRule& r : rules) {
+  for (const ActivityRule& r : input.rules) {
     if (r.source == "user" && userRules.size() < kMaxUserRules) userRules.push_back(&r);
   }
   if (!userRules.empty()) {

@@ -1,4 +1,7 @@
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerRecap.h"
+
+#include "synthesis/SynthesizerHelpers.h"
+#include "synthesis/SynthesizerPrompts.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 

@@ -1,3 +1,5 @@
+#include "synthesis/SynthesizerRollup.h"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -5,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "domain/Estimate.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 
@@ -635,19 +637,16 @@ std::string localNarrative(const std::vector<CategoryTotal>& totals, int64_t tot
                      items);
 }
 
-SessionSummary localRollup(const std::vector<SynthFrame>& frames, int64_t fromMs, int64_t toMs,
-                           int64_t pending, const std::vector<CatDesc>& cats,
-                           const std::vector<ActivityRule>& rules,
-                           const std::vector<ProjDesc>& projects) {
-  Rollup rollup(frames, toMs, cats, rules, projects);
+SessionSummary localRollup(const SynthesisInput& input) {
+  Rollup rollup(input.frames, input.toMs, input.cats, input.rules, input.projects);
   SessionSummary s;
   for (const Run& run : rollup.finalRuns()) s.segments.push_back(rollup.segment(run));
   s.categories = categoryTotals(s.segments);
   s.totalMs = rollup.totalDwell();
-  s.narrative = localNarrative(s.categories, s.totalMs, frames.size());
-  s.fromMs = fromMs;
-  s.toMs = toMs;
-  s.pending = pending;
+  s.narrative = localNarrative(s.categories, s.totalMs, input.frames.size());
+  s.fromMs = input.fromMs;
+  s.toMs = input.toMs;
+  s.pending = input.pending;
   s.degraded = false;
   s.model = "local";
   return s;

@@ -1,10 +1,12 @@
+#include "synthesis/SynthesizerSubjects.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
 
 #include "domain/Estimate.h"
 #include "domain/Git.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 

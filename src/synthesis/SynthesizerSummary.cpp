@@ -1,10 +1,15 @@
+#include "synthesis/SynthesizerSummary.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "domain/Estimate.h"
 #include "model/JsonFields.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
+#include "synthesis/SynthesizerPrompts.h"
+#include "synthesis/SynthesizerRollup.h"
+#include "synthesis/SynthesizerSubjects.h"
 #include "synthesis/SynthesizerText.h"
 
 namespace tavro::Synthesizer {
@@ -180,16 +185,16 @@ std::vector<SessionSegment> consolidate(const std::vector<SessionSegment>& segme
   return out;
 }
 
-std::variant<SessionSummary, ProviderError> tryLLM(
-    const std::vector<SynthFrame>& frames, int64_t fromMs, int64_t toMs, int64_t pending,
-    const std::string& model, const std::vector<CatDesc>& cats,
-    const std::vector<SessionSegment>& previous, const std::vector<ProjDesc>& projects,
-    const ChatModel& provider, bool useSchema, const std::optional<std::string>& profile,
-    const std::vector<ActivityRule>& rules) {
-  const std::string system = buildSystem(cats, previous, projects, profile, rules);
+std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input,
+                                                   const ChatModel& provider,
+                                                   const ModelAttempt& attempt) {
+  const std::vector<SynthFrame>& frames = input.frames;
+  const int64_t toMs = input.toMs;
+  const std::string system = buildSystem(input);
   const std::string user = buildUserPrompt(frames, toMs);
-  auto outcome = provider.chat(system, user, kMaxTokens, true,
-                               useSchema ? std::optional(sessionSummarySchema()) : std::nullopt);
+  auto outcome =
+      provider.chat(system, user, kMaxTokens, true,
+                    attempt.useSchema ? std::optional(sessionSummarySchema()) : std::nullopt);
   if (auto* error = std::get_if<ProviderError>(&outcome)) return std::move(*error);
   const ChatReply& reply = std::get<ChatReply>(outcome);
 
@@ -210,7 +215,7 @@ std::variant<SessionSummary, ProviderError> tryLLM(
   std::vector<bool> claimed(frames.size(), false);
   if (!frames.empty()) {
     for (const LlmSeg& s : out->segments) {
-      if (auto seg = buildSegment(s, frames, toMs, cats, projects, claimed)) {
+      if (auto seg = buildSegment(s, frames, toMs, input.cats, input.projects, claimed)) {
         built.push_back(std::move(*seg));
       }
     }
@@ -219,42 +224,32 @@ std::variant<SessionSummary, ProviderError> tryLLM(
   if (segments.empty()) return ProviderError::message("synthesis returned no segments");
 
   SessionSummary summary;
-  summary.fromMs = fromMs;
+  summary.fromMs = input.fromMs;
   summary.toMs = toMs;
   for (const SessionSegment& s : segments) summary.totalMs += s.ms;
   summary.narrative = replaceEmDashes(out->narrative);
   summary.categories = categoryTotals(segments);
   summary.segments = std::move(segments);
-  summary.pending = pending;
+  summary.pending = input.pending;
   summary.degraded = false;
-  summary.model = model;
+  summary.model = attempt.model;
   return summary;
 }
 
-SessionSummary summarizeSession(const std::vector<SynthFrame>& frames, int64_t fromMs, int64_t toMs,
-                                const std::vector<CatDesc>& cats,
-                                const std::vector<ProjDesc>& projects,
-                                const std::vector<SessionSegment>& previous,
-                                const ChatModel* provider, int64_t pending,
-                                const std::vector<ActivityRule>& rules,
-                                const std::optional<std::string>& profile) {
-  if (frames.empty()) return SessionSummary::empty(fromMs, toMs, pending);
-  if (provider == nullptr) {
-    return localRollup(frames, fromMs, toMs, pending, cats, rules, projects);
-  }
-  auto first = tryLLM(frames, fromMs, toMs, pending, provider->model, cats, previous, projects,
-                      *provider, true, profile, rules);
+SessionSummary summarizeSession(const SynthesisInput& input, const ChatModel* provider) {
+  if (input.frames.empty()) return SessionSummary::empty(input.fromMs, input.toMs, input.pending);
+  if (provider == nullptr) return localRollup(input);
+  auto first = tryLLM(input, *provider, {.model = provider->model, .useSchema = true});
   if (auto* s = std::get_if<SessionSummary>(&first)) {
-    return applyUserRuleOverrides(std::move(*s), frames, rules);
+    return applyUserRuleOverrides(std::move(*s), input.frames, input.rules);
   }
-  auto second = tryLLM(frames, fromMs, toMs, pending, provider->model, cats, previous, projects,
-                       *provider, false, profile, rules);
+  auto second = tryLLM(input, *provider, {.model = provider->model, .useSchema = false});
   if (auto* s = std::get_if<SessionSummary>(&second)) {
-    return applyUserRuleOverrides(std::move(*s), frames, rules);
+    return applyUserRuleOverrides(std::move(*s), input.frames, input.rules);
   }
   // The strict attempt's failure is the one reported, however the plain one failed.
   const ProviderError& error = std::get<ProviderError>(first);
-  SessionSummary local = localRollup(frames, fromMs, toMs, pending, cats, rules, projects);
+  SessionSummary local = localRollup(input);
   local.degraded = true;
   local.model = "local";
   local.error = error.userMessage();

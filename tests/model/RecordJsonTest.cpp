@@ -53,7 +53,16 @@ WorkBlock fullBlock() {
 }
 
 Project fullProject() {
-  return {1,    2,   "P\xC3\xA9",     std::string("d"), true, 100.0, 50.0, "USD", 10.5, 1e6,
+  return {1,
+          2,
+          "P\xC3\xA9",
+          std::string("d"),
+          true,
+          100.0,
+          50.0,
+          "USD",
+          10.5,
+          1e6,
           Hints{{"Code"}, {"acme.com"}, {"k", "k"}, {"~/src/a/b"}},
           true};
 }
@@ -80,9 +89,8 @@ TEST(RecordJson, TextsAreFixedAndReadBack) {
   const Client client{5, "Acme", 95.0, "USD", 15, "up", false};
   const Category category{std::nullopt, "Break", "#5e6ad2", "Idle, away", false, true, 4, false};
   const Task task{std::nullopt, 2, "Parser", false};
-  const Invoice invoice{1,    "INV-0001", 5,   100, 200, InvoiceStatus::void_,
-                        12.5, "USD",      300, 400, std::nullopt,
-                        std::string("net 30")};
+  const Invoice invoice{1,    "INV-0001", 5,   100, 200,          InvoiceStatus::void_,
+                        12.5, "USD",      300, 400, std::nullopt, std::string("net 30")};
   const Rate rate{std::nullopt, "workspace", std::nullopt, 80.0, std::nullopt, "USD", 0};
   const NetworkLogEntry entry{5, "synthesis", "api.example.com", "/v1/chat", 200, 12, 300, 400};
   const ProviderSettingsUpdate update{std::string("byo_key"), std::nullopt, std::string("sk-1")};
@@ -90,8 +98,14 @@ TEST(RecordJson, TextsAreFixedAndReadBack) {
   const PermissionStatus permissions{true, false};
   const RawCapture capture("Code", std::string("main.cpp"), 5, std::string("tavro"));
   const WindowSignal signal{"Code", std::nullopt, 77};
-  const Overview overview{60000, 1000,           1,  std::string("2024-05-01"), 60000,
-                          {{"2024-05-01", 60000}}, {{"tavro", 60000, 1}},     {{"Code", 500, 0}},
+  const Overview overview{60000,
+                          1000,
+                          1,
+                          std::string("2024-05-01"),
+                          60000,
+                          {{"2024-05-01", 60000}},
+                          {{"tavro", 60000, 1}},
+                          {{"Code", 500, 0}},
                           std::nullopt};
   const Recap recap{{"Shipped"}, std::string("Test it")};
   const Resolved resolved{std::nullopt, 20.0, "GBP"};
@@ -212,8 +226,8 @@ TEST(RecordJson, ReadersAreStrictAboutEveryKindOfField) {
   for (const Case& c : cases) {
     json j = *c.base;
     c.change(j);
-    const bool read = c.base == &block ? WorkBlock::fromJson(j).has_value()
-                                       : Project::fromJson(j).has_value();
+    const bool read =
+        c.base == &block ? WorkBlock::fromJson(j).has_value() : Project::fromJson(j).has_value();
     EXPECT_EQ(read, c.readable) << c.name;
   }
   EXPECT_FALSE(WorkBlock::fromJson(json::array()));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "synthesis/FrameBuilder.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerRollup.h"
 
 using namespace tavro;
 using namespace tavro::testing;
@@ -18,7 +18,13 @@ SessionSummary rollup(const std::vector<SynthFrame>& frames, int64_t toMs,
                       const std::vector<CatDesc>& cats = kDefaultCats,
                       const std::vector<ActivityRule>& rules = {},
                       const std::vector<ProjDesc>& projects = {}) {
-  return Synthesizer::localRollup(frames, 0, toMs, 3, cats, rules, projects);
+  return Synthesizer::localRollup({.frames = frames,
+                                   .fromMs = 0,
+                                   .toMs = toMs,
+                                   .pending = 3,
+                                   .cats = cats,
+                                   .projects = projects,
+                                   .rules = rules});
 }
 
 // Frames of one activity every `step` ms from `start` for `count` frames.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "synthesis/FrameBuilder.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerPrompts.h"
+#include "synthesis/SynthesizerRecap.h"
+#include "synthesis/SynthesizerRollup.h"
+#include "synthesis/SynthesizerSummary.h"
 
 using namespace tavro;
 using namespace tavro::testing;
@@ -57,8 +60,11 @@ std::variant<SessionSummary, ProviderError> attempt(const std::vector<SynthFrame
   ScriptedModel m;
   m.replies.push_back(reply(content, std::move(finish)));
   const ChatModel model = m.model();
-  return Synthesizer::tryLLM(frames, 0, frames.size() * kMin, 0, "test-model", kCats, {}, projects,
-                             model, true, std::nullopt, {});
+  return Synthesizer::tryLLM({.frames = frames,
+                              .toMs = static_cast<int64_t>(frames.size()) * kMin,
+                              .cats = kCats,
+                              .projects = projects},
+                             model, {.model = "test-model", .useSchema = true});
 }
 
 std::string failureOf(const std::variant<SessionSummary, ProviderError>& r) {
@@ -160,8 +166,8 @@ TEST(ModelSummary, IdleFramesDecideOnlyWhenTheyHoldMoreThanHalf) {
     const auto [frames, toMs] = framesWith(workMs, 60000);
     ScriptedModel m;
     m.replies.push_back(reply(R"({"segments":[{"start":0,"end":1,"category":"Client work"}]})"));
-    const auto r = Synthesizer::tryLLM(frames, 0, toMs, 0, "m", kCats, {}, {}, m.model(), true,
-                                       std::nullopt, {});
+    const auto r = Synthesizer::tryLLM({.frames = frames, .toMs = toMs, .cats = kCats}, m.model(),
+                                       {.model = "m"});
     EXPECT_EQ(std::get<SessionSummary>(r).segments.at(0).category, category) << workMs;
   }
   // No dwell at all: the model's category stands.
@@ -169,7 +175,7 @@ TEST(ModelSummary, IdleFramesDecideOnlyWhenTheyHoldMoreThanHalf) {
   ScriptedModel m;
   m.replies.push_back(reply(R"({"segments":[{"category":"Personal"}]})"));
   const auto r =
-      Synthesizer::tryLLM(same, 0, 0, 0, "m", kCats, {}, {}, m.model(), true, std::nullopt, {});
+      Synthesizer::tryLLM({.frames = same, .toMs = 0, .cats = kCats}, m.model(), {.model = "m"});
   EXPECT_EQ(std::get<SessionSummary>(r).segments.at(0).category, "Personal");
 }
 
@@ -227,8 +233,8 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
   const std::vector<ActivityRule> rules = {{"code", "Personal", false, "user"}};
   auto summarize = [&](ScriptedModel& m) {
     const ChatModel model = m.model();
-    return Synthesizer::summarizeSession(frames, 0, 3 * kMin, kCats, {}, {}, &model, 7, rules,
-                                         std::nullopt);
+    return Synthesizer::summarizeSession(
+        {.frames = frames, .toMs = 3 * kMin, .pending = 7, .cats = kCats, .rules = rules}, &model);
   };
 
   ScriptedModel strictOk;
@@ -256,7 +262,8 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
   bothFail.replies = {ProviderError::httpError("HTTP status 429"), reply("{\"narrative\":5}")};
   s = summarize(bothFail);
   EXPECT_EQ(bothFail.calls.size(), 2u);
-  SessionSummary local = Synthesizer::localRollup(frames, 0, 3 * kMin, 7, kCats, rules, {});
+  SessionSummary local = Synthesizer::localRollup(
+      {.frames = frames, .toMs = 3 * kMin, .pending = 7, .cats = kCats, .rules = rules});
   local.degraded = true;
   local.error = "AI provider is rate-limiting. Try again in a moment.";
   local.errorCode = "rate_limited";
@@ -290,13 +297,14 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
 TEST(ModelSummary, EmptySpansAndMissingModelsNeedNoRequest) {
   ScriptedModel m;
   const ChatModel model = m.model();
-  EXPECT_EQ(Synthesizer::summarizeSession({}, 5, 9, kCats, {}, {}, &model, 2, {}, std::nullopt),
-            SessionSummary::empty(5, 9, 2));
+  EXPECT_EQ(
+      Synthesizer::summarizeSession({.fromMs = 5, .toMs = 9, .pending = 2, .cats = kCats}, &model),
+      SessionSummary::empty(5, 9, 2));
   EXPECT_TRUE(m.calls.empty());
   const auto frames = minuteFrames(2);
-  EXPECT_EQ(Synthesizer::summarizeSession(frames, 0, 2 * kMin, kCats, {}, {}, nullptr, 0, {},
-                                          std::nullopt),
-            Synthesizer::localRollup(frames, 0, 2 * kMin, 0, kCats, {}, {}));
+  EXPECT_EQ(
+      Synthesizer::summarizeSession({.frames = frames, .toMs = 2 * kMin, .cats = kCats}, nullptr),
+      Synthesizer::localRollup({.frames = frames, .toMs = 2 * kMin, .cats = kCats}));
   EXPECT_EQ(Synthesizer::recap({}, 0, &model), Recap{});
   EXPECT_EQ(Synthesizer::recap(frames, 0, nullptr), Recap{});
   EXPECT_TRUE(m.calls.empty());

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "synthesis/FrameBuilder.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerPrompts.h"
 
 using namespace tavro;
 
@@ -52,12 +52,15 @@ TEST(Prompts, SystemPromptIsExactToTheByte) {
                                            {"figma", "Client work", true, "user"},
                                            {"netflix", "Personal", false, "User"},
                                            {"jira", "Admin", false, "user"}};
-  EXPECT_EQ(Synthesizer::buildSystem(cats, {previousSegment("Fixed login", "Client work")},
-                                     projects, std::string("  Freelance designer"), rules),
+  EXPECT_EQ(Synthesizer::buildSystem({.cats = cats,
+                                      .projects = projects,
+                                      .rules = rules,
+                                      .previous = {previousSegment("Fixed login", "Client work")},
+                                      .profile = std::string("  Freelance designer")}),
             fixture("synthesis-system-full.txt"));
   for (const std::optional<std::string>& profile :
        {std::optional<std::string>(), std::optional<std::string>(" \n ")}) {
-    EXPECT_EQ(Synthesizer::buildSystem({}, {}, {}, profile, {rules[0]}),
+    EXPECT_EQ(Synthesizer::buildSystem({.rules = {rules[0]}, .profile = profile}),
               fixture("synthesis-system-bare.txt"));
   }
   EXPECT_EQ(std::string(Synthesizer::kRecapPrompt), fixture("recap-system.txt"));
@@ -70,7 +73,8 @@ TEST(Prompts, SystemPromptListsAreBounded) {
   for (int k = 0; k < 31; ++k) rules.push_back({"rule" + std::to_string(k), "C", true, "user"});
   for (int k = 0; k < 25; ++k) projects.push_back({"P#" + std::to_string(k), ""});
   for (int k = 0; k < 13; ++k) previous.push_back(previousSegment("seg" + std::to_string(k), "C"));
-  const std::string prompt = Synthesizer::buildSystem({}, previous, projects, std::nullopt, rules);
+  const std::string prompt =
+      Synthesizer::buildSystem({.projects = projects, .rules = rules, .previous = previous});
   EXPECT_EQ(count(prompt, "\" \xE2\x86\x92 C"), 30u);
   EXPECT_EQ(count(prompt, "\n- P#"), 24u);
   EXPECT_EQ(count(prompt, "\n- seg"), 12u);

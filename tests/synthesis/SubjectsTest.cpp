@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "synthesis/FrameBuilder.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
+#include "synthesis/SynthesizerSubjects.h"
 
 using namespace tavro;
 using namespace tavro::testing;

@@ -10,7 +10,9 @@
 #include "synthesis/FrameBuilder.h"
 #include "synthesis/NetworkLog.h"
 #include "synthesis/Provider.h"
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerPrompts.h"
+#include "synthesis/SynthesizerRecap.h"
+#include "synthesis/SynthesizerSummary.h"
 
 using namespace tavro;
 using namespace tavro::testing;
@@ -51,6 +53,16 @@ class SynthesisEndToEnd : public ::testing::Test {
     }
     rules_ = store_->activityRules();
     projects_ = {{"Pelmora", "pelmora-api"}, {"Acme", "acme"}};
+  }
+
+  SynthesisInput input(int64_t pending) const {
+    return {.frames = frames_,
+            .fromMs = kFrom,
+            .toMs = toMs_,
+            .pending = pending,
+            .cats = cats_,
+            .projects = projects_,
+            .rules = rules_};
   }
 
   std::unique_ptr<Store> store_;
@@ -103,8 +115,7 @@ ProviderConfig configFor(const std::string& base) {
 
 TEST_F(SynthesisEndToEnd, StoredFramesBecomeALocalSummary) {
   ASSERT_EQ(frames_.size(), 9u);
-  const SessionSummary s = Synthesizer::summarizeSession(frames_, kFrom, toMs_, cats_, projects_,
-                                                         {}, nullptr, 0, rules_, std::nullopt);
+  const SessionSummary s = Synthesizer::summarizeSession(input(0), nullptr);
   EXPECT_EQ(s.model, "local");
   EXPECT_FALSE(s.degraded);
   ASSERT_EQ(s.segments.size(), 2u);
@@ -122,8 +133,7 @@ TEST_F(SynthesisEndToEnd, ALoopbackModelWritesTheSummaryAndEveryRequestIsLogged)
   auto log = std::make_shared<NetworkLog>();
   Provider provider(configFor(endpoint.base()), log);
   const ChatModel model = ChatModel::of(provider);
-  const SessionSummary s = Synthesizer::summarizeSession(frames_, kFrom, toMs_, cats_, projects_,
-                                                         {}, &model, 2, rules_, std::nullopt);
+  const SessionSummary s = Synthesizer::summarizeSession(input(2), &model);
   EXPECT_FALSE(s.degraded);
   EXPECT_EQ(s.model, "test-model");
   EXPECT_EQ(s.narrative, "You fixed the Pelmora billing export - then answered the client.");
@@ -137,8 +147,7 @@ TEST_F(SynthesisEndToEnd, ALoopbackModelWritesTheSummaryAndEveryRequestIsLogged)
 
   const auto bodies = endpoint.bodies();
   ASSERT_EQ(bodies.size(), 1u);
-  EXPECT_EQ(bodies[0]["messages"][0]["content"],
-            Synthesizer::buildSystem(cats_, {}, projects_, std::nullopt, rules_));
+  EXPECT_EQ(bodies[0]["messages"][0]["content"], Synthesizer::buildSystem(input(2)));
   EXPECT_EQ(bodies[0]["messages"][1]["content"], Synthesizer::buildUserPrompt(frames_, toMs_));
   EXPECT_EQ(bodies[0]["response_format"]["json_schema"]["schema"],
             nlohmann::json::parse(Synthesizer::sessionSummarySchema().dump()));
@@ -154,8 +163,7 @@ TEST_F(SynthesisEndToEnd, FailingModelFallsBackToTheDegradedRollupAfterTwoLogged
   auto log = std::make_shared<NetworkLog>();
   Provider provider(configFor(endpoint.base()), log);
   const ChatModel model = ChatModel::of(provider);
-  const SessionSummary s = Synthesizer::summarizeSession(frames_, kFrom, toMs_, cats_, projects_,
-                                                         {}, &model, 0, rules_, std::nullopt);
+  const SessionSummary s = Synthesizer::summarizeSession(input(0), &model);
   EXPECT_TRUE(s.degraded);
   EXPECT_EQ(s.model, "local");
   EXPECT_EQ(s.errorCode, "rate_limited");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "synthesis/Synthesizer.h"
+#include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
 
