@@ -11,7 +11,7 @@
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 
-#include "store/Store.h"
+#include "app/AppCoreBridge.h"
 
 namespace tavro {
 
@@ -51,8 +51,10 @@ QIcon trayIcon() {
 
 }  // namespace
 
-TavroApp::TavroApp(std::unique_ptr<Store> store, QObject* parent)
-    : QObject(parent), store_(std::move(store)) {}
+TavroApp::TavroApp(AppCoreBridge& bridge, QObject* parent) : QObject(parent), bridge_(bridge) {
+  connect(&bridge_, &AppCoreBridge::showMainWindowRequested, this, &TavroApp::showMainWindow);
+  connect(&bridge_, &AppCoreBridge::openSettingsRequested, this, &TavroApp::showMainWindow);
+}
 
 TavroApp::~TavroApp() {
   if (tray_ != nullptr) tray_->hide();
@@ -63,7 +65,6 @@ TavroApp::~TavroApp() {
 bool TavroApp::start() {
   engine_ = new QQmlApplicationEngine(this);
   engine_->addUrlInterceptor(new LocalOnlyInterceptor());
-  engine_->setInitialProperties({{"storeInMemory", store_ != nullptr && store_->isInMemory()}});
   engine_->load(QUrl(QStringLiteral("qrc:/Tavro/Main.qml")));
   const auto roots = engine_->rootObjects();
   if (roots.isEmpty()) return false;
@@ -83,6 +84,21 @@ void TavroApp::showMainWindow() {
 
 void TavroApp::createTrayIcon() {
   trayMenu_ = new QMenu();
+  recordingAction_ = trayMenu_->addAction(QStringLiteral("Recording"));
+  recordingAction_->setCheckable(true);
+  connect(recordingAction_, &QAction::triggered, this, [this](bool on) {
+    if (on) {
+      bridge_.startRecording();
+    } else {
+      bridge_.stopRecording();
+    }
+    updateTrayMenu();
+  });
+  storeNotice_ = trayMenu_->addAction(QStringLiteral("Nothing of this run will be kept"));
+  storeNotice_->setEnabled(false);
+  storeProblem_ = trayMenu_->addAction(QString());
+  storeProblem_->setEnabled(false);
+  trayMenu_->addSeparator();
   QAction* open = trayMenu_->addAction(QStringLiteral("Open Tavro"));
   connect(open, &QAction::triggered, this, &TavroApp::showMainWindow);
   trayMenu_->addSeparator();
@@ -95,7 +111,23 @@ void TavroApp::createTrayIcon() {
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) showMainWindow();
   });
+  connect(&bridge_, &CoreBridge::recordingChanged, this, &TavroApp::updateTrayMenu);
+  connect(&bridge_, &CoreBridge::storeTemporaryChanged, this, &TavroApp::updateTrayMenu);
+  connect(&bridge_, &CoreBridge::storeProblemChanged, this, &TavroApp::updateTrayMenu);
+  updateTrayMenu();
   tray_->show();
+  bridge_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void TavroApp::updateTrayMenu() {
+  recordingAction_->setChecked(bridge_.recording());
+  const bool temporary = bridge_.storeTemporary();
+  storeNotice_->setVisible(temporary);
+  storeProblem_->setVisible(temporary);
+  storeProblem_->setText(QStringLiteral("The database could not be opened: ") +
+                         bridge_.storeProblem());
+  tray_->setToolTip(bridge_.recording() ? QStringLiteral("Tavro: recording")
+                                        : QStringLiteral("Tavro"));
 }
 
 }  // namespace tavro

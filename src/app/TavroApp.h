@@ -3,23 +3,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <memory>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSystemTrayIcon;
 class QMenu;
+class QAction;
 
 namespace tavro {
 
-class Store;
+class AppCoreBridge;
 
-// The running application: owns the store, the QML engine with the main window "Tavro",
-// and the tray icon. Closing the window leaves it running in the tray.
+// The running application's shell: the QML engine with the main window "Tavro" and the
+// tray icon with its menu, both over the one bridge to the core. Closing the window leaves
+// it running in the tray.
 class TavroApp : public QObject {
   Q_OBJECT
  public:
-  TavroApp(std::unique_ptr<Store> store, QObject* parent = nullptr);
+  explicit TavroApp(AppCoreBridge& bridge, QObject* parent = nullptr);
   ~TavroApp() override;
 
   // Loads the main window; false when it could not be created.
@@ -29,12 +30,16 @@ class TavroApp : public QObject {
 
  private:
   void createTrayIcon();
+  void updateTrayMenu();
 
-  std::unique_ptr<Store> store_;
+  AppCoreBridge& bridge_;
   QQmlApplicationEngine* engine_ = nullptr;
   QPointer<QQuickWindow> window_;
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;
+  QAction* recordingAction_ = nullptr;
+  QAction* storeNotice_ = nullptr;
+  QAction* storeProblem_ = nullptr;
 };
 
 }  // namespace tavro

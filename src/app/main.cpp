@@ -6,12 +6,26 @@
 #include <QApplication>
 #include <QQuickStyle>
 #include <QSocketNotifier>
+#include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "app/AppCoreBridge.h"
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
-#include "core/DataFolder.h"
+#include "core/AppCore.h"
+#include "core/ProcessEnvironment.h"
+#include "core/SystemClock.h"
+#include "core/SystemSleeper.h"
+#include "perception/TesseractTextRecognizer.h"
+#include "perception/X11ScreenCapturer.h"
+#include "perception/X11WindowCollector.h"
+#include "permissions/DesktopPermissions.h"
+#include "platform/CrashHook.h"
+#include "platform/LogindTerminationGuard.h"
+#include "platform/SecretServiceCredentialStore.h"
 #include "synthesis/Provider.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
@@ -43,6 +57,29 @@ void quitOnTerminationSignals(QCoreApplication& app) {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
+// The core and its bridge while they exist, for the exit path that skips main's stack:
+// when the display goes away, Qt calls exit() from inside the event loop.
+tavro::AppCore* liveCore = nullptr;
+tavro::AppCoreBridge* liveBridge = nullptr;
+
+void stopCoreAtExit() {
+  // The same orderly stop as a quit: requests answered or cut short, loops finish their
+  // current write and are joined, the termination guard is let go.
+  if (liveBridge != nullptr) liveBridge->finishRequests();
+  if (liveCore != nullptr) liveCore->shutdown();
+}
+
+// An instance started by a relaunch waits for the one that started it to let go.
+bool acquireInstance(tavro::SingleInstance& instance) {
+  if (instance.acquire()) return true;
+  if (std::getenv("TAVRO_RELAUNCHED") == nullptr) return false;
+  for (int i = 0; i < 300; ++i) {
+    QThread::msleep(100);
+    if (instance.acquire()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -58,28 +95,56 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavro"));
+  QApplication::setApplicationVersion(QStringLiteral(TAVRO_VERSION));
   QApplication::setOrganizationDomain(QStringLiteral("tavro.app"));
   QApplication::setDesktopFileName(QStringLiteral("app.tavro.desktop"));
   QApplication::setQuitOnLastWindowClosed(false);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-  const std::string folder = tavro::DataFolder::defaultPath();
-  if (!tavro::DataFolder::prepare(folder)) {
-    std::fprintf(stderr, "tavro: cannot create the data folder %s\n", folder.c_str());
+  auto environment = std::make_shared<tavro::ProcessEnvironment>();
+  const std::string folder = tavro::AppCore::defaultDataDir(*environment);
+  if (folder.empty()) {
+    std::fprintf(stderr, "tavro: no data folder (neither XDG_DATA_HOME nor HOME is set)\n");
   }
 
   tavro::SingleInstance instance(QString::fromStdString(folder));
-  if (!instance.acquire()) {
-    return instance.activateRunning() ? 0 : 1;
+  const bool relaunched = std::getenv("TAVRO_RELAUNCHED") != nullptr;
+  if (!acquireInstance(instance)) {
+    return !relaunched && instance.activateRunning() ? 0 : 1;
   }
+  ::unsetenv("TAVRO_RELAUNCHED");
 
-  auto store = tavro::DataFolder::openStore(folder);
-  if (store == nullptr) {
-    std::fprintf(stderr, "cannot open store\n");
-    std::abort();
-  }
+  tavro::AppCore core(tavro::AppCoreParts{
+      .dataDir = folder,
+      .mainThread =
+          [](std::function<void()> fn) {
+            QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
+          },
+      .clock = std::make_shared<tavro::SystemClock>(),
+      .sleeper = std::make_shared<tavro::SystemSleeper>(),
+      .environment = environment,
+      .collector = std::make_shared<tavro::X11WindowCollector>(),
+      .shotter = std::make_shared<tavro::X11ScreenCapturer>(),
+      .recognizer = std::make_shared<tavro::TesseractTextRecognizer>(),
+      .permissions = std::make_shared<tavro::DesktopPermissions>(),
+      .terminationGuard = std::make_shared<tavro::LogindTerminationGuard>(),
+      .credentials = std::make_shared<tavro::SecretServiceCredentialStore>(),
+      .crashHook = std::make_shared<tavro::CrashHook>(folder),
+      .appVersion = QCoreApplication::applicationVersion().toStdString(),
+  });
+  tavro::AppCoreBridge bridge(core);
+  tavro::CoreBridge::setInstance(&bridge);
+  liveCore = &core;
+  liveBridge = &bridge;
+  std::atexit(stopCoreAtExit);
+  struct Forget {
+    ~Forget() {
+      liveBridge = nullptr;
+      liveCore = nullptr;
+    }
+  } forget;
 
-  tavro::TavroApp tavroApp(std::move(store));
+  tavro::TavroApp tavroApp(bridge);
   QObject::connect(&instance, &tavro::SingleInstance::activationRequested, &tavroApp,
                    &tavro::TavroApp::showMainWindow);
   if (!tavroApp.start()) return 1;

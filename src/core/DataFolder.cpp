@@ -13,20 +13,22 @@ namespace {
 const char* const kFolderName = "app.tavro.desktop";
 const char* const kDatabaseName = "tavro-raw.sqlite";
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? std::string(v) : std::string();
-}
-
 }  // namespace
 
 std::string defaultPath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  return pathFor(xdg ? std::optional<std::string>(xdg) : std::nullopt,
+                 home ? std::optional<std::string>(home) : std::nullopt);
+}
+
+std::string pathFor(const std::optional<std::string>& xdgDataHome,
+                    const std::optional<std::string>& home) {
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
-  std::string base = env("XDG_DATA_HOME");
+  std::string base = xdgDataHome.value_or(std::string());
   if (base.empty() || base.front() != '/') {
-    const std::string home = env("HOME");
-    if (home.empty()) return {};
-    base = home + "/.local/share";
+    if (!home || home->empty()) return {};
+    base = *home + "/.local/share";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/" + kFolderName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/Store.h"
@@ -13,6 +14,10 @@ namespace DataFolder {
 // `$XDG_DATA_HOME/app.tavro.desktop`, falling back to `~/.local/share/app.tavro.desktop`.
 // Empty when neither XDG_DATA_HOME nor HOME is usable.
 std::string defaultPath();
+
+// The same rule over given values of XDG_DATA_HOME and HOME.
+std::string pathFor(const std::optional<std::string>& xdgDataHome,
+                    const std::optional<std::string>& home);
 
 // Creates the folder (and missing parents) and restricts it to its owner (0700).
 // Returns false when it cannot be created or is not a folder.

@@ -337,6 +337,19 @@ void Store::setSetting(std::string_view key, std::string_view value) {
       {key, value});
 }
 
+bool Store::setSettingIfEmpty(std::string_view key, std::string_view value) {
+  // One statement, so two starts racing on the same database cannot both write.
+  bool wrote = false;
+  const bool ok = writeAll([&](DbConnection& db) {
+    db.execute(
+        "INSERT INTO setting (key, value) VALUES (?, ?)\n"
+        "ON CONFLICT(key) DO UPDATE SET value=excluded.value WHERE setting.value=''",
+        {key, value});
+    wrote = db.changes() > 0;
+  });
+  return ok && wrote;
+}
+
 std::optional<Store::SynthCacheEntry> Store::synthCache(int64_t fromMs) {
   auto r =
       row("SELECT frame_count, newest_ts, summary_json FROM synth_cache WHERE from_ms=?", {fromMs});

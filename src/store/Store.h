@@ -47,6 +47,8 @@ class Store {
   // Settings.
   std::optional<std::string> setting(std::string_view key);
   void setSetting(std::string_view key, std::string_view value);
+  // Stores the value only where the key has no value or an empty one; true when it wrote.
+  bool setSettingIfEmpty(std::string_view key, std::string_view value);
 
   // Stored summaries of spans.
   struct SynthCacheEntry {
@@ -93,7 +95,8 @@ class Store {
   std::optional<PendingFrame> nextPendingScreenshot();
   // The attempt count after adding 1; 0 when no frame has the id or the write failed.
   int64_t bumpFrameAttempts(int64_t id);
-  void markFrameEstimated(int64_t id, const std::optional<std::string>& category,
+  // False when the write did not hold (the frame then stays waiting).
+  bool markFrameEstimated(int64_t id, const std::optional<std::string>& category,
                           const std::optional<std::string>& description,
                           const std::optional<std::string>& ocrText, int64_t estimatedAt);
   int64_t pendingFramesInRange(int64_t from, int64_t to);

@@ -111,11 +111,14 @@ int64_t Store::bumpFrameAttempts(int64_t id) {
   }
 }
 
-void Store::markFrameEstimated(int64_t id, const std::optional<std::string>& category,
+bool Store::markFrameEstimated(int64_t id, const std::optional<std::string>& category,
                                const std::optional<std::string>& description,
                                const std::optional<std::string>& ocrText, int64_t estimatedAt) {
-  exec("UPDATE screenshot SET category=?, description=?, ocr_text=?, estimated_at=? WHERE id=?",
-       {category, description, ocrText, estimatedAt, id});
+  return writeAll([&](DbConnection& db) {
+    db.execute(
+        "UPDATE screenshot SET category=?, description=?, ocr_text=?, estimated_at=? WHERE id=?",
+        {category, description, ocrText, estimatedAt, id});
+  });
 }
 
 int64_t Store::pendingFramesInRange(int64_t from, int64_t to) {

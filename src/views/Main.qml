@@ -1,12 +1,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavro
 
 ApplicationWindow {
     id: root
-
-    // Set by the application when its database could not be opened and this session
-    // is kept in memory only.
-    property bool storeInMemory: false
 
     title: "Tavro"
     minimumHeight: 600
@@ -14,25 +12,54 @@ ApplicationWindow {
     height: 640
     visible: false
 
-    Label {
-        id: placeholder
+    ColumnLayout {
         anchors.centerIn: parent
-        text: "Tavro"
-        textFormat: Text.PlainText
-        font.pixelSize: 28
-    }
-
-    Label {
-        objectName: "storeWarning"
-        visible: root.storeInMemory
-        anchors.top: placeholder.bottom
-        anchors.topMargin: 16
-        anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 48, 520)
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
-        color: "#c0392b"
-        text: "Tavro could not open its database, so this session is kept in memory only: what is recorded now is lost when you quit."
+        spacing: 16
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Tavro"
+            textFormat: Text.PlainText
+            font.pixelSize: 28
+        }
+
+        Switch {
+            objectName: "recordingSwitch"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Recording"
+            checked: Core.recording
+            onToggled: {
+                if (checked)
+                    Core.startRecording()
+                else
+                    Core.stopRecording()
+                // The core decides; the switch shows what it decided.
+                checked = Qt.binding(() => Core.recording)
+            }
+        }
+
+        Label {
+            objectName: "storeWarning"
+            visible: Core.storeTemporary
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            color: "#c0392b"
+            text: "Nothing of this run will be kept: Tavro could not open its database ("
+                  + Core.storeProblem + "), so what is recorded now is lost when you quit."
+        }
+
+        Label {
+            objectName: "consentWarning"
+            visible: Core.consentNotSaved
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            color: "#c0392b"
+            text: "Your diagnostics choice could not be saved; it holds until you quit."
+        }
     }
 }

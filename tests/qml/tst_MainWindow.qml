@@ -1,14 +1,21 @@
 import QtQuick
 import QtTest
+import Tavro
 
 TestCase {
     name: "MainWindow"
+    when: windowShown
 
-    function createWindow(props) {
+    function init() {
+        Core.reset()
+    }
+
+    function createWindow() {
         const component = Qt.createComponent("qrc:/Tavro/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        const window = createTemporaryObject(component, null, props)
+        const window = createTemporaryObject(component, null, {})
         verify(window !== null)
+        window.visible = true
         return window
     }
 
@@ -24,19 +31,33 @@ TestCase {
     }
 
     function test_titleAndMinimumHeight() {
-        const window = createWindow({})
+        const window = createWindow()
         compare(window.title, "Tavro")
         compare(window.minimumHeight, 600)
     }
 
-    function test_inMemoryWarningOnlyWhenTheStoreIsInMemory() {
-        const normal = createWindow({})
-        normal.visible = true
-        verify(!findChild(normal.contentItem, "storeWarning").visible)
-        const fallback = createWindow({ storeInMemory: true })
-        fallback.visible = true
-        const warning = findChild(fallback.contentItem, "storeWarning")
+    function test_temporaryStoreIsSaidWithItsReason() {
+        const window = createWindow()
+        const warning = findChild(window.contentItem, "storeWarning")
+        verify(!warning.visible)
+        Core.setState("storeProblem", "/data/tavro-raw.sqlite: file is not a database")
+        Core.setState("storeTemporary", true)
         verify(warning.visible)
         compare(warning.textFormat, Text.PlainText)
+        verify(warning.text.indexOf("Nothing of this run will be kept") >= 0)
+        verify(warning.text.indexOf("/data/tavro-raw.sqlite: file is not a database") >= 0)
+    }
+
+    function test_recordingSwitchFollowsTheCore() {
+        const window = createWindow()
+        const toggle = findChild(window.contentItem, "recordingSwitch")
+        verify(!toggle.checked)
+        mouseClick(toggle)
+        compare(Core.calls(), ["startRecording"])
+        verify(toggle.checked)
+        Core.setState("recording", false)
+        verify(!toggle.checked)
+        Core.setState("recording", true)
+        verify(toggle.checked)
     }
 }

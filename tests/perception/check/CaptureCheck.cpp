@@ -14,7 +14,7 @@
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
 #include "perception/X11WindowCollector.h"
-#include "permissions/Permissions.h"
+#include "permissions/DesktopPermissions.h"
 
 using namespace tavro;
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const PermissionStatus grants = Permissions::status();
+  const PermissionStatus grants = DesktopPermissions().status();
   fmt::print("accessibility bus enabled: {}\nscreen readable (X11):     {}\n",
              grants.accessibility ? "yes" : "no", grants.screenRecording ? "yes" : "no");
 

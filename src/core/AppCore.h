@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/AppCoreParts.h"
+#include "core/AppState.h"
+#include "core/AtomicBool.h"
+#include "core/AttributionResult.h"
+#include "core/ProviderSettingsResult.h"
+#include "core/RecapResult.h"
+#include "model/ActivityRule.h"
+#include "model/AppearancePreference.h"
+#include "model/Category.h"
+#include "model/Client.h"
+#include "model/Hints.h"
+#include "model/Invoice.h"
+#include "model/LiveNarrative.h"
+#include "model/NetworkLogEntry.h"
+#include "model/Overview.h"
+#include "model/Project.h"
+#include "model/ProviderSettingsUpdate.h"
+#include "model/ProviderSettingsView.h"
+#include "model/SegmentEvidence.h"
+#include "model/SessionSegment.h"
+#include "model/SessionSummary.h"
+#include "model/Suggestion.h"
+#include "model/Task.h"
+#include "store/Store.h"
+
+namespace tavro {
+
+class CaptureLoop;
+class CrashReporter;
+class Diagnostics;
+class EstimationLoop;
+class NetworkLog;
+
+// The one application object: owns the services of the run (store, network log, capture
+// components, diagnostics), publishes the state the views observe and runs the four
+// background loops. Qt-free; the Qt layer mirrors its state through one bridge object.
+//
+// Threads: the constructor, every operation marked "main" and the listener run on the main
+// thread; published state changes only there. The loops run on threads of their own and
+// reach the main thread only through the executor. shutdown() (also run by the destructor)
+// stops and joins every thread the core started.
+class AppCore {
+ public:
+  using Listener = std::function<void(StateField)>;
+
+  // The whole start-up: folders, database (a temporary in-memory one when the file cannot
+  // be opened), diagnostics, crash reporting, grants, the installation identifier, the
+  // appearance, then the loops. Stops the process only when not even memory can hold a
+  // database ("cannot open store").
+  explicit AppCore(AppCoreParts parts);
+  ~AppCore();
+  AppCore(const AppCore&) = delete;
+  AppCore& operator=(const AppCore&) = delete;
+
+  // --- Start-up and recording ---
+
+  // `$XDG_DATA_HOME/app.tavro.desktop` (else `$HOME/.local/share/app.tavro.desktop`),
+  // created 0700 when missing; empty when neither variable gives an absolute folder.
+  static std::string defaultDataDir(const Environment& env);
+  // 16 lower-case hex digits: the start of SHA-256 over the identifier ("anon" when absent)
+  // followed by the salt.
+  static std::string analyticsHash(const std::optional<std::string>& deviceId,
+                                   std::string_view salt = TAVRO_ANALYTICS_SALT);
+
+  // Main thread only.
+  const AppState& state() const { return state_; }
+  // Called on the main thread after a published field changed. Main thread only.
+  void setListener(Listener listener);
+
+  // Main. Stores the choice and tells diagnostics; when the stored value does not read
+  // back as written, diagnostics stay off and consentNotSaved is published.
+  void setDiagnosticsConsent(bool on);
+  // Main. Turns recording on (once) and takes the termination guard.
+  void startRecording();
+  // Main. Turns recording off (once), lets the guard go and starts the day's attribution.
+  void stopRecording();
+
+  // Stops every loop after its current step (a write in progress is finished), lets the
+  // termination guard go and joins every thread. Idempotent; main thread.
+  void shutdown();
+
+  // --- Synthesis ---
+
+  // The summary of a span, from the caches when nothing new was estimated; may call the
+  // model (blocks). Never on the main thread.
+  SessionSummary synthesizeCached(int64_t from, int64_t to, std::stop_token stop = {});
+  // Today's local rollup without model or cache.
+  SessionSummary liveRollup(int64_t from, int64_t to);
+  // Project names made canonical through the stored aliases.
+  SessionSummary canonicalize(const SessionSummary& summary);
+  // Main. Recomputes the live summary in the background at once.
+  void recomputeLiveNow();
+  // The live narrative when it belongs to a span starting at `spanFromMs`; none when it was
+  // written before that span began.
+  std::optional<LiveNarrative> liveNarrativeFor(int64_t spanFromMs) const;
+
+  // --- Attribution ---
+
+  // Attributes the span's segments to projects; busy (and nothing written) when another
+  // attribution is running. Never on the main thread.
+  AttributionResult runAttributionSync(int64_t from, int64_t to,
+                                       const std::optional<std::string>& intent);
+
+  // --- Corrections and labelling questions (main) ---
+
+  bool reclassifySegment(const SessionSegment& segment, const std::string& category);
+  void answerSuggestion(const Suggestion& suggestion, const std::string& category, bool billable);
+  void dismissSuggestion(const Suggestion& suggestion);
+  void refreshSuggestions();
+  std::vector<ActivityRule> editableRules();
+  void forgetRule(const std::string& matchValue);
+
+  // --- Evidence and recap (never on the main thread) ---
+
+  SegmentEvidence segmentEvidence(const SessionSegment& segment, int64_t endMs,
+                                  const std::string& model);
+  RecapResult generateRecap(int64_t from, int64_t to);
+
+  // --- Settings, permissions and data ---
+
+  void refreshPermissions();                       // main
+  void requestPermissions();                       // main
+  void setOffline(bool offline);                   // main
+  void setAppearance(AppearancePreference value);  // main
+  ProviderSettingsView providerSettings();
+  // May wait on the credential store: never on the main thread.
+  ProviderSettingsResult setProviderSettings(const ProviderSettingsUpdate& update);
+  std::string profileRole();
+  std::string profileSummary();
+  bool setProfileRole(const std::string& text);
+  bool setProfileSummary(const std::string& text);
+  int64_t capturesCountSince(int64_t sinceMs);
+  std::vector<NetworkLogEntry> networkLog();
+  Overview overview(int64_t from, int64_t to, const std::optional<std::string>& project);
+  std::vector<Client> listClients();
+  std::vector<Project> listProjects();
+  std::vector<Invoice> listInvoices();
+  std::vector<Category> listCategories();
+  std::vector<Task> listTasks(int64_t projectId);
+  // Writes answer whether the store confirmed them; creations the new id, or 0.
+  int64_t createClient(const Client& client);
+  bool updateClient(const Client& client);
+  bool archiveClient(int64_t id);
+  int64_t createProject(const Project& project);
+  bool updateProject(const Project& project);
+  bool updateProjectHints(int64_t projectId, const Hints& hints);
+  bool archiveProject(int64_t id);
+  std::vector<Store::ProjectTotal> projectTotals();
+  std::optional<std::string> dayIntent(const std::string& date);
+  bool setDayIntent(const std::string& date, const std::string& text);
+
+  // --- The services of the run ---
+
+  const std::string& dataDir() const { return dataDir_; }
+  // Where frame images go: "screenshots" in the data folder, or a private folder of this
+  // run (removed at shutdown) while the database is temporary.
+  const std::string& shotsDir() const { return shotsDir_; }
+  Store& store() { return *store_; }
+  Diagnostics& diagnostics() { return *diagnostics_; }
+
+ private:
+  void openStore();
+  void seedDeviceIdIfNeeded();
+  void startLoops();
+  void stopLoops();
+  void onSystemShutdown(bool starting);
+  // Runs fn on the main thread unless the core is gone by then.
+  void onMain(std::function<void()> fn);
+  void notify(StateField field);
+  template <typename T>
+  void publish(T AppState::*member, StateField field, T value) {
+    if (state_.*member == value) return;
+    state_.*member = std::move(value);
+    notify(field);
+  }
+
+  // The live loops and the work that follows a stop; defined with the synthesis and
+  // attribution operations.
+  void liveSummaryLoop(std::stop_token stop);
+  void liveNarrativeLoop(std::stop_token stop);
+  void startPostStopAttribution();
+  void invalidateSynthesis();
+
+  AppCoreParts parts_;
+  AppState state_;
+  Listener listener_;
+  // Expires when the core goes, so work posted to the main thread can tell.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  std::string dataDir_;
+  std::string shotsDir_;
+  // The run-private frame folder of a temporary database; removed at shutdown.
+  bool privateShotsDir_ = false;
+  std::string analyticsSalt_;
+  std::shared_ptr<Store> store_;
+  std::shared_ptr<NetworkLog> net_;
+  std::shared_ptr<const GitContext> git_;
+  std::shared_ptr<Diagnostics> diagnostics_;
+  std::shared_ptr<CrashReporter> crashReporter_;
+  std::shared_ptr<AtomicBool> recFlag_ = std::make_shared<AtomicBool>(false);
+  AtomicBool attributing_{false};
+
+  // The loops start, pause and stop on the main thread only.
+  bool loopsRunning_ = false;
+  bool shutDown_ = false;
+  std::shared_ptr<CaptureLoop> captureLoop_;
+  std::shared_ptr<EstimationLoop> estimationLoop_;
+  std::vector<std::jthread> loopThreads_;
+};
+
+}  // namespace tavro

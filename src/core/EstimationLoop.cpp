@@ -1,0 +1,117 @@
+#include "core/EstimationLoop.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "domain/Estimate.h"
+#include "domain/PngCodec.h"
+#include "domain/Sanitizer.h"
+#include "text/Unicode.h"
+
+namespace tavro {
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// SHA-256 over the size and the pixels of a picture.
+std::optional<std::array<std::uint8_t, 32>> digestOf(const RgbaImage& image) {
+  std::array<std::uint8_t, 32> out{};
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  if (ctx == nullptr) return std::nullopt;
+  const std::int64_t size[2] = {image.width, image.height};
+  unsigned int len = 0;
+  const bool ok = EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
+                  EVP_DigestUpdate(ctx, size, sizeof size) == 1 &&
+                  EVP_DigestUpdate(ctx, image.pixels.data(), image.pixels.size()) == 1 &&
+                  EVP_DigestFinal_ex(ctx, out.data(), &len) == 1 && len == out.size();
+  EVP_MD_CTX_free(ctx);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+EstimationLoop::EstimationLoop(EstimationLoopParts parts) : parts_(std::move(parts)) {}
+
+void EstimationLoop::run(std::stop_token stop, Sleeper& sleeper) {
+  while (!stop.stop_requested()) {
+    const auto wait = pass(stop);
+    if (wait.count() > 0) sleeper.sleepFor(wait, stop);
+  }
+}
+
+std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
+  const auto next = parts_.store->nextPendingScreenshot();
+  if (!next) return kNothingWaiting;
+
+  if (!unsaved_ || unsaved_->frameId != next->id) {
+    unsaved_.reset();
+    backoff_ = std::chrono::milliseconds{0};
+    const auto file = readFile(next->path);
+    if (!file) {
+      const int64_t attempts = parts_.store->bumpFrameAttempts(next->id);
+      if (attempts >= kGiveUpAfter) {
+        parts_.store->markFrameEstimated(next->id, std::nullopt, std::nullopt, std::nullopt,
+                                         parts_.clock->nowMs());
+      }
+      return kUnreadable;
+    }
+    const auto text = readText(*file, stop);
+    // A quit in the middle of reading: the frame stays waiting for the next run.
+    if (stop.stop_requested()) return std::chrono::milliseconds{0};
+
+    const auto idle = Estimate::signalSecs(next->signals, "idle");
+    Result r;
+    r.frameId = next->id;
+    r.category = idle && *idle >= kIdleSecs ? "idle" : "work";
+    r.description = Estimate::labelFromSignals(next->signals);
+    r.ocr = Sanitizer::redactSecrets(Estimate::ocrSnippet(text.value_or(std::string())));
+    unsaved_ = std::move(r);
+  }
+
+  if (parts_.store->markFrameEstimated(unsaved_->frameId, unsaved_->category, unsaved_->description,
+                                       unsaved_->ocr, parts_.clock->nowMs())) {
+    unsaved_.reset();
+    backoff_ = std::chrono::milliseconds{0};
+    return std::chrono::milliseconds{0};
+  }
+  backoff_ = backoff_.count() == 0 ? kFirstBackoff : std::min(backoff_ * 2, kLastBackoff);
+  return backoff_;
+}
+
+std::optional<std::string> EstimationLoop::readText(const std::vector<std::uint8_t>& file,
+                                                    std::stop_token stop) {
+  auto image = PngCodec::decode(file);
+  std::optional<std::string> text;
+  if (!image) {
+    // Not a PNG of ours: the recognizer may still read another image format.
+    ++recognitions_;
+    text = parts_.recognizer->recognize(file);
+  } else {
+    const auto digest = digestOf(*image);
+    if (digest && lastDigest_ && *digest == *lastDigest_) return lastText_;
+    ++recognitions_;
+    text = parts_.recognizer->recognizeImage(*image, stop);
+    if (stop.stop_requested()) return std::nullopt;
+    lastDigest_ = digest;
+    // Recognised text comes from a library fed with other programs' pixels.
+    if (text) text = Unicode::repairUtf8(*text);
+    lastText_ = text;
+    return text;
+  }
+  if (text) text = Unicode::repairUtf8(*text);
+  return text;
+}
+
+}  // namespace tavro

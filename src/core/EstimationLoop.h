@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "core/Clock.h"
+#include "core/Sleeper.h"
+#include "perception/TextRecognizer.h"
+#include "store/Store.h"
+
+namespace tavro {
+
+// What the estimation loop works with, for the whole run.
+struct EstimationLoopParts {
+  std::shared_ptr<Store> store;
+  std::shared_ptr<TextRecognizer> recognizer;
+  std::shared_ptr<Clock> clock;
+};
+
+// The second stretch of the road: turns every kept frame, oldest first and whether or not
+// recording is on, into an estimated one: its text read on the device and redacted, its
+// category (work or idle) and label from the signals text. No model is involved.
+class EstimationLoop {
+ public:
+  // A frame whose signals say this many idle seconds or more shows the user away.
+  static constexpr int64_t kIdleSecs = 120;
+  // A frame whose file could not be read this often is given up.
+  static constexpr int64_t kGiveUpAfter = 3;
+  static constexpr std::chrono::milliseconds kNothingWaiting{2000};
+  static constexpr std::chrono::milliseconds kUnreadable{1000};
+  // While the database refuses the estimate, the loop waits from the first to the last of
+  // these, doubling, and keeps what it recognised.
+  static constexpr std::chrono::milliseconds kFirstBackoff{2000};
+  static constexpr std::chrono::milliseconds kLastBackoff{60000};
+
+  explicit EstimationLoop(EstimationLoopParts parts);
+
+  // One frame (or none); the wait before the next pass, zero to go on at once.
+  std::chrono::milliseconds pass(std::stop_token stop = {});
+  // Passes until `stop`; a recognition in progress is cut short and not written.
+  void run(std::stop_token stop, Sleeper& sleeper);
+
+  // How many times text recognition ran in this loop (for tests and benchmarks).
+  int64_t recognitions() const { return recognitions_; }
+
+ private:
+  struct Result {
+    int64_t frameId = 0;
+    std::string category;
+    std::string description;
+    std::string ocr;
+  };
+  std::optional<std::string> readText(const std::vector<std::uint8_t>& file, std::stop_token stop);
+
+  EstimationLoopParts parts_;
+  // An estimate the database did not take yet; written again instead of read again.
+  std::optional<Result> unsaved_;
+  std::chrono::milliseconds backoff_{0};
+  // The pixels and text of the last recognised picture: a still screen keeps the same
+  // picture every two minutes, and reading it costs seconds of CPU.
+  std::optional<std::array<std::uint8_t, 32>> lastDigest_;
+  std::optional<std::string> lastText_;
+  int64_t recognitions_ = 0;
+};
+
+}  // namespace tavro

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/Sleeper.h"
+
+namespace tavro {
+
+// Real waits on the steady clock, woken by the stop token.
+class SystemSleeper : public Sleeper {
+ public:
+  bool sleepFor(std::chrono::milliseconds duration, std::stop_token stop) override;
+};
+
+}  // namespace tavro

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// One representative frame of a segment's evidence: its capture time as id, the local
+// clock time, the window label as stored and a short redacted screen-text excerpt.
+struct EvidenceFrame {
+  int64_t id = 0;
+  std::string time;
+  std::string window;
+  std::string ocr;
+
+  friend bool operator==(const EvidenceFrame&, const EvidenceFrame&) = default;
+  JsonFields::ordered_json toJson() const;
+  static std::optional<EvidenceFrame> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro

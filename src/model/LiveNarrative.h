@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/JsonFields.h"
+
+namespace tavro {
+
+// The last model-written narrative of today while recording: its text, the start of the
+// live tick that produced it and the model that wrote it.
+struct LiveNarrative {
+  std::string text;
+  int64_t atMs = 0;
+  std::string model;
+
+  friend bool operator==(const LiveNarrative&, const LiveNarrative&) = default;
+  JsonFields::ordered_json toJson() const;
+  static std::optional<LiveNarrative> fromJson(const JsonFields::json& j);
+};
+
+}  // namespace tavro
