@@ -19,6 +19,7 @@
 #include "core/ProcessEnvironment.h"
 #include "core/SystemClock.h"
 #include "core/SystemSleeper.h"
+#include "perception/OcrThreadLimit.h"
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
 #include "perception/X11WindowCollector.h"
@@ -83,12 +84,7 @@ bool acquireInstance(tavro::SingleInstance& instance) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The OCR engine's thread pool reads OMP_THREAD_LIMIT when the library loads, before
-  // main could set it: start once more with it in the environment.
-  if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
-    ::setenv("OMP_THREAD_LIMIT", "1", 1);
-    ::execv("/proc/self/exe", argv);
-  }
+  tavro::OcrThreadLimit::enforce(argv);
 
   // The HTTP library's set-up is not safe once other threads run; Qt starts some.
   tavro::Provider::initGlobal();

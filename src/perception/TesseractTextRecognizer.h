@@ -6,7 +6,8 @@ namespace tavro {
 
 // Tesseract's LSTM engine with English data. One engine is kept per calling thread, since
 // starting one costs far more than a small frame's recognition. The process should start
-// with OMP_THREAD_LIMIT=1: OpenMP threads triple the CPU for no gain in wall time.
+// with OMP_THREAD_LIMIT=1 (OcrThreadLimit::enforce): OpenMP threads triple the CPU for no
+// gain in wall time.
 class TesseractTextRecognizer : public TextRecognizer {
  public:
   std::optional<std::string> recognize(std::span<const std::uint8_t> image) override;
