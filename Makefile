@@ -17,11 +17,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Builds the app alone (no tests, no benchmarks), so a first start is quick.
+run: configure
 	@if [ -z "$$DISPLAY" ]; then \
 	  echo "make run: no display (DISPLAY is not set); on a machine without one, use: xvfb-run make run"; \
 	  exit 1; \
 	fi
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tavro
 	@$(BUILD_DIR)/src/app/tavro
 
 test: build

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/support/XServer.h"
+#include "support/XServer.h"
 
 namespace tavro::benchgen {
 

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/DiagnosticPayloadSource.h"
 #include "core/Environment.h"
 #include "core/Permissions.h"
+#include "core/ScreenCapturer.h"
 #include "core/SecureRandom.h"
 #include "core/Sleeper.h"
 #include "core/TerminationGuard.h"
+#include "core/TextRecognizer.h"
+#include "core/WindowCollector.h"
 #include "domain/GitContext.h"
-#include "perception/ScreenCapturer.h"
-#include "perception/TextRecognizer.h"
-#include "perception/WindowCollector.h"
 #include "synthesis/CredentialStore.h"
-#include "synthesis/DiagnosticPayloadSource.h"
 
 #ifndef TAVRO_ANALYTICS_SALT
 #define TAVRO_ANALYTICS_SALT "|zorb-fetclinqu5"

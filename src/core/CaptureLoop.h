@@ -11,11 +11,11 @@
 
 #include "core/AtomicBool.h"
 #include "core/Clock.h"
+#include "core/ScreenCapturer.h"
 #include "core/Sleeper.h"
+#include "core/WindowCollector.h"
 #include "domain/CaptureScheduler.h"
 #include "domain/GitContext.h"
-#include "perception/ScreenCapturer.h"
-#include "perception/WindowCollector.h"
 #include "store/Store.h"
 
 namespace tavro {

@@ -10,7 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/Sleeper.h"
-#include "perception/TextRecognizer.h"
+#include "core/TextRecognizer.h"
 #include "store/Store.h"
 
 namespace tavro {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "perception/TextRecognizer.h"
+#include "core/TextRecognizer.h"
 
 namespace tavro {
 

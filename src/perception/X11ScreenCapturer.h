@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "perception/ScreenCapturer.h"
+#include "core/ScreenCapturer.h"
 
 namespace tavro {
 

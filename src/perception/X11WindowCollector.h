@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "perception/WindowCollector.h"
+#include "core/WindowCollector.h"
 
 namespace tavro {
 

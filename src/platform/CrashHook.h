@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "synthesis/DiagnosticPayloadSource.h"
+#include "core/DiagnosticPayloadSource.h"
 
 namespace tavro {
 

@@ -9,10 +9,10 @@
 #include <stop_token>
 #include <string>
 
+#include "core/ScreenCapturer.h"
+#include "core/TextRecognizer.h"
+#include "core/WindowCollector.h"
 #include "domain/RgbaImage.h"
-#include "perception/ScreenCapturer.h"
-#include "perception/TextRecognizer.h"
-#include "perception/WindowCollector.h"
 
 namespace tavro::test {
 

@@ -1,4 +1,4 @@
-#include "perception/ScreenCapturer.h"
+#include "core/ScreenCapturer.h"
 
 #include "domain/PngCodec.h"
 
