@@ -80,3 +80,18 @@ static void BM_LocalRollup10kFrameChurnDay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LocalRollup10kFrameChurnDay)->Unit(benchmark::kMillisecond);
+
+// The same day with window titles as editors write them, with an em dash: letters beyond
+// ASCII in the signals of most frames.
+static void BM_LocalRollup10kFrameDayDashedTitles(benchmark::State& state) {
+  SynthesisInput dashed = day();
+  for (SynthFrame& f : dashed.frames) {
+    for (auto at = f.signals.find(" - "); at != std::string::npos; at = f.signals.find(" - ", at)) {
+      f.signals.replace(at + 1, 1, "\xE2\x80\x94");
+    }
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Synthesizer::localRollup(dashed));
+  }
+}
+BENCHMARK(BM_LocalRollup10kFrameDayDashedTitles)->Unit(benchmark::kMillisecond);

@@ -90,17 +90,6 @@ bool isAscii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Full lower-casing, composed, so that canonically equivalent spellings find each other;
-// rules and frames are mostly ASCII and skip ICU.
-std::string foldForMatch(std::string_view s) {
-  if (!isAscii(s)) return Unicode::nfc(Unicode::lower(s));
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::size_t clusterCount(std::string_view s) {
   if (!isAscii(s)) return Unicode::graphemeCount(s);
   std::size_t n = s.size();
@@ -111,6 +100,16 @@ std::size_t clusterCount(std::string_view s) {
 }
 
 }  // namespace
+
+// Rules and frames are mostly ASCII and skip ICU.
+std::string foldForMatch(std::string_view s) {
+  if (!isAscii(s)) return Unicode::nfc(Unicode::lower(s));
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
 
 std::optional<std::string_view> signalView(std::string_view signals, std::string_view key) {
   // Searching for key, '=' and '"' without building the needle keeps this allocation-free.

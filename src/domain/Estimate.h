@@ -45,6 +45,10 @@ std::string contentSnippet(std::string_view text);
 std::string primaryToken(std::string_view app, std::string_view window, std::string_view ocr,
                          std::string_view content);
 
+// A text as rules compare it: fully lower-cased and composed, so that canonically
+// equivalent spellings find each other.
+std::string foldForMatch(std::string_view text);
+
 // The rule covering the text: user rules first, then longer match values, then input order.
 std::optional<ActivityRule> matchRule(std::string_view text,
                                       const std::vector<ActivityRule>& rules);

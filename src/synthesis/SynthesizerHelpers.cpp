@@ -174,6 +174,32 @@ void GrowingText::append(std::string_view piece) {
   }
 }
 
+ClusterBounds clusterBounds(std::string_view piece) {
+  std::size_t ascii = 0;
+  std::size_t crlf = 0;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const auto c = static_cast<unsigned char>(piece[i]);
+    if (c >= 0x80) continue;
+    ++ascii;
+    if (c == '\n' && i > 0 && piece[i - 1] == '\r') ++crlf;
+  }
+  // Bytes beyond ASCII are counted one by one, so that bytes that are not UTF-8 (each read
+  // as a replacement character) cannot make the upper bound too low.
+  return {ascii - crlf, piece.size() - crlf};
+}
+
+bool BoundedText::open() {
+  if (closed_) return false;
+  if (high_ <= bound_) return true;
+  if (low_ <= bound_) {
+    const std::size_t exact = clusterCount(text_);
+    low_ = exact;
+    high_ = exact;
+  }
+  closed_ = low_ > bound_;
+  return !closed_;
+}
+
 int64_t clampedSpan(int64_t from, int64_t to, int64_t cap) {
   if (to <= from) return 0;
   // Unsigned arithmetic keeps the difference exact even across the whole int64 range.

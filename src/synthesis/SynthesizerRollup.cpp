@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "domain/Estimate.h"
+#include "synthesis/RunRuleIndex.h"
 #include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Unicode.h"
@@ -66,22 +66,35 @@ class Rollup {
  public:
   Rollup(const std::vector<SynthFrame>& frames, int64_t toMs, const std::vector<CatDesc>& cats,
          const std::vector<ActivityRule>& rules, const std::vector<ProjDesc>& projects)
-      : frames_(frames), cats_(cats), rules_(rules), projects_(projects), n_(frames.size()) {
+      : frames_(frames),
+        cats_(cats),
+        projects_(projects),
+        n_(frames.size()),
+        rules_(frames, rules) {
     dwell_.reserve(n_);
     keyIds_.reserve(n_);
     catIds_.reserve(n_);
     prefix_.assign(n_ + 1, 0);
-    signalOffsets_.assign(n_ + 1, 0);
+    // Frames repeat their signals and categories, so each distinct text is keyed once.
+    std::unordered_map<std::string_view, uint32_t> keyOfSignals;
+    std::unordered_map<std::string_view, uint32_t> keyOfCategory;
     for (std::size_t i = 0; i < n_; ++i) {
       dwell_.push_back(frameDwell(frames, i, toMs));
       prefix_[i + 1] = prefix_[i] + dwell_[i];
-      keyIds_.push_back(keys_.id(activityKey(frames[i])));
-      catIds_.push_back(categories_.id(asciiLower(Unicode::trim(frames[i].category))));
-      allSignals_ += frames[i].signals;
-      allSignals_ += ' ';
-      signalOffsets_[i + 1] = allSignals_.size();
+      auto key = keyOfSignals.find(frames[i].signals);
+      if (key == keyOfSignals.end()) {
+        key = keyOfSignals.emplace(frames[i].signals, keys_.id(activityKey(frames[i]))).first;
+      }
+      keyIds_.push_back(key->second);
+      auto cat = keyOfCategory.find(frames[i].category);
+      if (cat == keyOfCategory.end()) {
+        cat = keyOfCategory
+                  .emplace(frames[i].category,
+                           categories_.id(asciiLower(Unicode::trim(frames[i].category))))
+                  .first;
+      }
+      catIds_.push_back(cat->second);
     }
-    indexRuleOccurrences();
     sums_.assign(std::max(keys_.size(), categories_.size()), 0);
     seen_.assign(sums_.size(), 0);
     pos_.assign(sums_.size(), kNoPos);
@@ -111,7 +124,7 @@ class Rollup {
 
   SessionSegment segment(const Run& run) {
     std::vector<std::pair<std::string, int64_t>> labels;
-    GrowingText projectText;
+    BoundedText projectText(kProjectTextClusters);
     std::optional<std::string> repo;
     for (std::size_t i = run.first; i <= run.last; ++i) {
       const SynthFrame& f = frames_[i];
@@ -132,12 +145,7 @@ class Rollup {
       } else {
         it->second += dwell_[i];
       }
-      if (projectText.clusters() <= kProjectTextClusters) {
-        projectText.append(f.signals);
-        projectText.append(" ");
-        projectText.append(f.ocr);
-        projectText.append(" ");
-      }
+      if (projectText.open()) projectText.append(f.signals, " ", f.ocr, " ");
       if (!repo) repo = signalValue(f.signals, "repo");
     }
     std::stable_sort(labels.begin(), labels.end(),
@@ -382,71 +390,6 @@ class Rollup {
     return false;
   }
 
-  static bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  }
-
-  // Where every rule's match value occurs in the signals of the whole span, so a run's
-  // signals are matched by a search over positions instead of over its text. Only for ASCII
-  // signals and rules, where folding letter case maps byte to byte; in the order of
-  // Estimate::matchRule: user rules first, then longer match values, then input order.
-  void indexRuleOccurrences() {
-    indexed_ = isAscii(allSignals_) && std::all_of(rules_.begin(), rules_.end(), [](const auto& r) {
-                 return isAscii(r.matchValue);
-               });
-    if (!indexed_) return;
-    signalClusterPrefix_.assign(n_ + 1, 0);
-    for (std::size_t i = 0; i < n_; ++i) {
-      signalClusterPrefix_[i + 1] =
-          signalClusterPrefix_[i] +
-          clusterCount(std::string_view(allSignals_)
-                           .substr(signalOffsets_[i], signalOffsets_[i + 1] - signalOffsets_[i]));
-    }
-    const std::string folded = asciiLower(allSignals_);
-    std::vector<const ActivityRule*> ordered;
-    for (const ActivityRule& r : rules_) {
-      if (!r.matchValue.empty()) ordered.push_back(&r);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
-      const bool au = a->source == "user";
-      const bool bu = b->source == "user";
-      if (au != bu) return au;
-      return clusterCount(a->matchValue) > clusterCount(b->matchValue);
-    });
-    for (const ActivityRule* r : ordered) {
-      IndexedRule ir{r, asciiLower(r->matchValue).size(), {}};
-      const std::string value = asciiLower(r->matchValue);
-      for (auto at = folded.find(value); at != std::string::npos; at = folded.find(value, at + 1)) {
-        ir.at.push_back(at);
-      }
-      indexedRules_.push_back(std::move(ir));
-    }
-  }
-
-  // Characters of the signals text of frames first ... last. In ASCII every frame's piece
-  // ends in a space, so no character spans two pieces and the counts add up.
-  std::size_t signalClusters(std::size_t first, std::size_t last) const {
-    if (indexed_) return signalClusterPrefix_[last + 1] - signalClusterPrefix_[first];
-    return clusterCount(
-        std::string_view(allSignals_)
-            .substr(signalOffsets_[first], signalOffsets_[last + 1] - signalOffsets_[first]));
-  }
-
-  // The rule Estimate::matchRule finds in the signals of frames first ... last.
-  std::optional<ActivityRule> matchSignals(std::size_t first, std::size_t last) const {
-    const std::size_t begin = signalOffsets_[first];
-    const std::size_t end = signalOffsets_[last + 1];
-    if (!indexed_) {
-      return Estimate::matchRule(std::string_view(allSignals_).substr(begin, end - begin), rules_);
-    }
-    for (const IndexedRule& r : indexedRules_) {
-      const auto it = std::lower_bound(r.at.begin(), r.at.end(), begin);
-      if (it != r.at.end() && *it + r.length <= end) return *r.rule;
-    }
-    return std::nullopt;
-  }
-
   uint64_t memoKey(std::size_t first, std::size_t last) const { return first * n_ + last; }
 
   // The id with the largest dwell over the range; the first to appear wins ties.
@@ -498,25 +441,7 @@ class Rollup {
       out.category = idle ? idle->name : std::string("idle");
       return out;
     }
-    const std::string_view signalsText =
-        std::string_view(allSignals_)
-            .substr(signalOffsets_[first], signalOffsets_[last + 1] - signalOffsets_[first]);
-    auto rule = matchSignals(first, last);
-    // A signals text already past the bound is the whole rule text: the same look again
-    // would find the same nothing.
-    if (!rule && signalClusters(first, last) <= kRuleTextClusters) {
-      GrowingText ruleText;
-      ruleText.append(signalsText);
-      for (std::size_t i = first; i <= last; ++i) {
-        if (ruleText.clusters() > kRuleTextClusters) break;
-        ruleText.append(frames_[i].ocr);
-        ruleText.append(" ");
-        ruleText.append(frames_[i].content);
-        ruleText.append(" ");
-      }
-      rule = Estimate::matchRule(ruleText.text(), rules_);
-    }
-    if (rule) {
+    if (const ActivityRule* rule = rules_.find(first, last, kRuleTextClusters)) {
       out.kind = rule->billable ? 0 : 1;
       out.category = rule->category;
       out.billable = rule->billable;
@@ -529,28 +454,15 @@ class Rollup {
 
   const std::vector<SynthFrame>& frames_;
   const std::vector<CatDesc>& cats_;
-  const std::vector<ActivityRule>& rules_;
   const std::vector<ProjDesc>& projects_;
   const std::size_t n_;
+  RunRuleIndex rules_;
   std::vector<int64_t> dwell_;
   std::vector<int64_t> prefix_;
   Interner keys_;
   Interner categories_;
   std::vector<uint32_t> keyIds_;
   std::vector<uint32_t> catIds_;
-  // Every frame's signals text followed by a space, end to end, so a run's signals text
-  // is a slice of it.
-  std::string allSignals_;
-  std::vector<std::size_t> signalOffsets_;
-  struct IndexedRule {
-    const ActivityRule* rule;
-    std::size_t length;
-    // Byte offsets in the folded signals, ascending.
-    std::vector<std::size_t> at;
-  };
-  bool indexed_ = false;
-  std::vector<IndexedRule> indexedRules_;
-  std::vector<std::size_t> signalClusterPrefix_;
   // Scratch space of `dominant`, all zero between calls.
   std::vector<int64_t> sums_;
   std::vector<char> seen_;

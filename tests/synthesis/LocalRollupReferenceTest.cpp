@@ -306,11 +306,17 @@ class DayMaker {
       const bool even = below(4) == 0;
       std::size_t current = 0;
       int64_t ts = in.fromMs;
+      std::vector<std::size_t> starts;
       for (std::size_t i = 0; i < frames; ++i) {
-        const bool switched = below(100) < switchPercent;
-        if (switched) current = below(pool.size());
-        in.frames.push_back(frameOf(pool[current], ts, switched));
+        if (below(100) < switchPercent) {
+          current = below(pool.size());
+          starts.push_back(i);
+        }
+        in.frames.push_back(frameOf(pool[current], ts));
         ts += even ? 30000 : step();
+      }
+      for (std::size_t i : starts) {
+        if (i + 1 < frames && below(3) == 0) nearTheBound(in.frames, i);
       }
     }
     const int64_t last = in.frames.empty() ? in.fromMs : in.frames.back().ts;
@@ -411,7 +417,7 @@ class DayMaker {
     }
   }
 
-  SynthFrame frameOf(const Activity& a, int64_t ts, bool switched) {
+  SynthFrame frameOf(const Activity& a, int64_t ts) {
     SynthFrame f;
     f.ts = ts;
     const bool idle = a.idle || below(30) == 0;
@@ -439,25 +445,69 @@ class DayMaker {
     }
     f.ocr = text();
     f.content = below(3) == 0 ? text() : "";
-    if (switched && below(3) == 0) {
-      // The first frame of a stretch whose screen text brings a two-frame run's rule text
-      // (or project text) to just below, at or just above its bound before the next frame.
-      const std::size_t bound = below(2) == 0 ? 3999 : 1999;
-      const std::size_t before =
-          bound == 3999 ? 2 * (f.signals.size() + 1) + 2 : f.signals.size() + 2;
-      f.ocr = std::string(bound + 1 - before - below(3), 'x');
-      f.content.clear();
-    }
     return f;
   }
 
+  // Screen text of `count` characters, each one cluster whatever stands around it: mostly
+  // "x", and beyond ASCII a prefix mark before its letter, a letter with a combining
+  // accent, or CR LF.
+  std::string clusters(std::size_t count) {
+    std::string out;
+    for (std::size_t k = 0; k < count; ++k) {
+      switch (ascii_ ? 0 : below(12)) {
+        case 1:
+          out += kNumberSign + "x";
+          break;
+        case 2:
+          out += "e" + kAcute;
+          break;
+        case 3:
+          out += "\r\n";
+          break;
+        default:
+          out += 'x';
+      }
+    }
+    return out;
+  }
+
+  // Screen text for frame i, the first of a stretch, that brings the rule text (or the
+  // project text) of frames i and i + 1 to just below, at or just above its bound before
+  // the second frame's part; counted as the rollup counts, so a cluster that joins its
+  // neighbour or a mark that joins the space before it decides the case.
+  void nearTheBound(std::vector<SynthFrame>& frames, std::size_t i) {
+    const bool ruleText = below(2) == 0;
+    const std::size_t target = (ruleText ? 3999 : 1999) + 1 - below(3);
+    std::size_t before;
+    if (ruleText) {
+      before = Unicode::graphemeCount(frames[i].signals + " " + frames[i + 1].signals + " ") + 2;
+    } else {
+      before = Unicode::graphemeCount(frames[i].signals + " ") + 1;
+    }
+    if (before >= target) return;
+    // A leading accent joins the space before it and adds no character.
+    frames[i].ocr = (ascii_ || below(2) == 0 ? "" : kAcute) + clusters(target - before);
+    frames[i].content.clear();
+  }
+
   // One stretch whose signals alone come to just below, at or just above the rule text's
-  // bound, with a rule word only in the first frame's screen text.
+  // bound (or one more), with a rule word only in the first frame's screen text. Beyond ASCII the
+  // signals start with an accent, which joins the space before it in every frame but the first.
   void stretchAtTheBound(SynthesisInput& in) {
-    const Activity a{"Calc", "Q3 plan " + std::string(below(30), 'v'), "books"};
-    const std::string signals =
-        "app=\"" + a.app + "\" window=\"" + a.window + "\" repo=\"" + a.repo + "\" idle=\"2s\"";
-    const std::size_t frames = (3999 + signals.size()) / (signals.size() + 1) - 1 + below(3);
+    const std::string lead = ascii_ || below(2) == 0 ? "" : kAcute;
+    std::string signals;
+    std::size_t frames = 0;
+    const std::size_t target = 3999 + below(2);
+    for (std::size_t v = below(30);; ++v) {
+      signals = lead + "app=\"Calc\" window=\"Q3 plan " + std::string(v, 'v') +
+                "\" repo=\"books\" idle=\"2s\"";
+      const std::size_t first = Unicode::graphemeCount(signals + " ");
+      const std::size_t next = Unicode::graphemeCount(" " + signals + " ") - 1;
+      if ((target - first) % next == 0) {
+        frames = (target - first) / next + below(3);
+        break;
+      }
+    }
     for (std::size_t i = 0; i < frames; ++i) {
       SynthFrame f;
       f.ts = in.fromMs + static_cast<int64_t>(i) * 30000;
@@ -505,6 +555,8 @@ class DayMaker {
         {"idle=\"300s\" ", "Break", false, "prior"},
         {"2s\" app=\"slack", "Comms", true, "user"},
         {"x invoice", "Admin", false, "user"},
+        // Longer than the rest and all in the signals text but its last character.
+        {"repo=\"\" idle=\"2s\" x", "Admin", false, "user"},
     };
     std::vector<ActivityRule> rules;
     for (const ActivityRule& r : pool) {
