@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace tavro {
@@ -22,32 +24,60 @@ void check(sqlite3* db, int code) {
   if (code != SQLITE_OK) fail(db, code);
 }
 
-sqlite3* openConnection(const char* filename, int flags) {
-  sqlite3* db = nullptr;
+SqliteConnection openConnection(const char* filename, int flags) {
+  sqlite3* raw = nullptr;
   const int rc =
-      sqlite3_open_v2(filename, &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+      sqlite3_open_v2(filename, &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  // The handle is owned even when opening failed: SQLite hands one out to carry the message.
+  SqliteConnection db(raw);
   if (rc != SQLITE_OK) {
-    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    throw DatabaseError(rc, message);
+    throw DatabaseError(rc, db != nullptr ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
   }
   return db;
 }
 
+// Resets a statement when the step loop ends, also by an exception, so that it holds no
+// read lock and can be reused.
+class ResetOnExit {
+ public:
+  explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~ResetOnExit() { sqlite3_reset(stmt_); }
+  ResetOnExit(const ResetOnExit&) = delete;
+  ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// A real's integer value as SQLite truncates it, or none when it has none: NaN, the
+// infinities and values outside the 64-bit range (casting those would be undefined).
+std::optional<int64_t> integerOfReal(double d) {
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<int64_t>(d);
+}
+
 }  // namespace
+
+void SqliteConnectionCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+
+void SqliteStatementFinalizer::operator()(sqlite3_stmt* stmt) const noexcept {
+  sqlite3_finalize(stmt);
+}
 
 DatabaseError::DatabaseError(int code, const std::string& message)
     : std::runtime_error(message), code_(code) {}
 
-int64_t DbValue::int64() const {
+int64_t DbValue::int64() const { return optInt64().value_or(0); }
+
+std::optional<int64_t> DbValue::optInt64() const {
   if (const auto* i = std::get_if<int64_t>(&v_)) return *i;
-  if (const auto* d = std::get_if<double>(&v_)) return static_cast<int64_t>(*d);
+  if (const auto* d = std::get_if<double>(&v_)) return integerOfReal(*d);
   if (const auto* s = std::get_if<std::string>(&v_)) {
     int64_t out = 0;
     std::from_chars(s->data(), s->data() + s->size(), out);
     return out;
   }
-  return 0;
+  return std::nullopt;
 }
 
 double DbValue::real() const {
@@ -72,11 +102,6 @@ std::string DbValue::text() const {
   return {};
 }
 
-std::optional<int64_t> DbValue::optInt64() const {
-  if (isNull()) return std::nullopt;
-  return int64();
-}
-
 std::optional<double> DbValue::optReal() const {
   if (isNull()) return std::nullopt;
   return real();
@@ -95,23 +120,25 @@ const DbValue& DbRow::operator[](std::size_t i) const {
 sqlite3_stmt* DbConnection::prepare(std::string_view sql, const DbArgs& args) {
   sqlite3_stmt* stmt = nullptr;
   if (auto it = cache_.find(sql); it != cache_.end()) {
-    stmt = it->second;
+    stmt = it->second.get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
   } else {
+    sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+                                      SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    SqliteStatement prepared(raw);
     if (rc != SQLITE_OK) fail(db_, rc);
-    if (stmt == nullptr) throw DatabaseError(SQLITE_MISUSE, "empty statement");
+    if (prepared == nullptr) throw DatabaseError(SQLITE_MISUSE, "empty statement");
     if (tail != nullptr && tail != sql.data() + sql.size()) {
       std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
       if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
-        sqlite3_finalize(stmt);
         throw DatabaseError(SQLITE_MISUSE, "one statement per call");
       }
     }
-    cache_.emplace(std::string(sql), stmt);
+    stmt = prepared.get();
+    cache_.emplace(std::string(sql), std::move(prepared));
   }
   if (static_cast<int>(args.size()) != sqlite3_bind_parameter_count(stmt)) {
     throw DatabaseError(SQLITE_RANGE, "wrong number of arguments");
@@ -155,10 +182,7 @@ DbValue columnValue(sqlite3_stmt* stmt, int i) {
 // Steps a prepared statement to the end (or the first row when `limit` is 1) and
 // resets it, also when a step fails.
 std::vector<DbRow> run(sqlite3* db, sqlite3_stmt* stmt, std::size_t limit) {
-  struct Reset {
-    sqlite3_stmt* s;
-    ~Reset() { sqlite3_reset(s); }
-  } reset{stmt};
+  const ResetOnExit reset(stmt);
   std::vector<DbRow> out;
   const int columns = sqlite3_column_count(stmt);
   for (;;) {
@@ -187,10 +211,7 @@ std::vector<DbRow> DbConnection::fetchAll(std::string_view sql, const DbArgs& ar
 void DbConnection::forEachRow(std::string_view sql, const DbArgs& args,
                               const std::function<void(const DbRowView&)>& fn) {
   sqlite3_stmt* stmt = prepare(sql, args);
-  struct Reset {
-    sqlite3_stmt* s;
-    ~Reset() { sqlite3_reset(s); }
-  } reset{stmt};
+  const ResetOnExit reset(stmt);
   const DbRowView view(stmt);
   for (;;) {
     const int rc = sqlite3_step(stmt);
@@ -202,7 +223,7 @@ void DbConnection::forEachRow(std::string_view sql, const DbArgs& args,
 
 bool DbRowView::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
 
-int64_t DbRowView::int64(int i) const { return sqlite3_column_int64(stmt_, i); }
+int64_t DbRowView::int64(int i) const { return optInt64(i).value_or(0); }
 
 double DbRowView::real(int i) const { return sqlite3_column_double(stmt_, i); }
 
@@ -213,8 +234,17 @@ std::string DbRowView::text(int i) const {
 }
 
 std::optional<int64_t> DbRowView::optInt64(int i) const {
-  if (isNull(i)) return std::nullopt;
-  return int64(i);
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_FLOAT:
+      return integerOfReal(sqlite3_column_double(stmt_, i));
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(stmt_, i);
+    default:
+      // Text and blobs read as DbValue reads its text.
+      return DbValue(text(i)).optInt64();
+  }
 }
 
 std::optional<double> DbRowView::optReal(int i) const {
@@ -251,27 +281,22 @@ int64_t DbConnection::changes() const { return sqlite3_changes64(db_); }
 
 bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-Database::Database(sqlite3* db) : db_(db), connection_(db) {
-  try {
-    int ignored = 0;
-    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, &ignored));
-    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, &ignored));
-    check(db_, sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &ignored));
-    // A file that is not a database opens fine and fails only at its first read.
-    connection_.fetchAll("SELECT * FROM sqlite_master LIMIT 1");
-  } catch (...) {
-    for (auto& [sql, stmt] : connection_.cache_) sqlite3_finalize(stmt);
-    sqlite3_close_v2(db_);
-    throw;
-  }
+Database::Database(SqliteConnection db, std::chrono::milliseconds busyTimeout)
+    : db_(std::move(db)), connection_(db_.get()) {
+  int ignored = 0;
+  check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, &ignored));
+  check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, &ignored));
+  check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_FKEY, 1, &ignored));
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(busyTimeout.count(), 0, INT32_MAX);
+  check(db_.get(), sqlite3_busy_timeout(db_.get(), static_cast<int>(ms)));
+  // A file that is not a database opens fine and fails only at its first read.
+  connection_.fetchAll("SELECT * FROM sqlite_master LIMIT 1");
 }
 
-Database::~Database() {
-  for (auto& [sql, stmt] : connection_.cache_) sqlite3_finalize(stmt);
-  sqlite3_close_v2(db_);
-}
+Database::~Database() = default;
 
-std::unique_ptr<Database> Database::openFile(const std::string& path) {
+std::unique_ptr<Database> Database::openFile(const std::string& path,
+                                             std::chrono::milliseconds busyTimeout) {
   if (path.empty()) throw DatabaseError(SQLITE_CANTOPEN, "empty database path");
   // Create a missing file readable by its owner only; SQLite's journal copies its mode.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -285,18 +310,19 @@ std::unique_ptr<Database> Database::openFile(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     throw DatabaseError(SQLITE_CANTOPEN, path + " is a folder");
   }
-  sqlite3* db = openConnection(path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  return std::unique_ptr<Database>(new Database(db));
+  auto db = openConnection(path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  return std::unique_ptr<Database>(new Database(std::move(db), busyTimeout));
 }
 
 std::unique_ptr<Database> Database::openInMemory() {
-  sqlite3* db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
-  return std::unique_ptr<Database>(new Database(db));
+  auto db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+  return std::unique_ptr<Database>(new Database(std::move(db), std::chrono::milliseconds(0)));
 }
 
 void Database::begin(Mode mode) {
   if (mode == Mode::None) return;
-  connection_.execute("BEGIN DEFERRED TRANSACTION");
+  connection_.execute(mode == Mode::Write ? "BEGIN IMMEDIATE TRANSACTION"
+                                          : "BEGIN DEFERRED TRANSACTION");
   if (mode == Mode::Read) {
     try {
       connection_.execute("PRAGMA query_only = 1");
@@ -314,10 +340,12 @@ void Database::commit(Mode mode) {
 }
 
 void Database::rollback(Mode mode) noexcept {
-  if (mode == Mode::Read) sqlite3_exec(db_, "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+  if (mode == Mode::Read) {
+    sqlite3_exec(db_.get(), "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+  }
   // A failed COMMIT (for example BUSY) leaves the transaction open.
-  if (sqlite3_get_autocommit(db_) == 0) {
-    sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(db_.get()) == 0) {
+    sqlite3_exec(db_.get(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,17 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tavro {
+
+// Owners of the raw SQLite handles: a connection is closed and a statement finalized
+// exactly once, on every path.
+struct SqliteConnectionCloser {
+  void operator()(sqlite3* db) const noexcept;
+};
+struct SqliteStatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const noexcept;
+};
+using SqliteConnection = std::unique_ptr<sqlite3, SqliteConnectionCloser>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteStatementFinalizer>;
 
 // A failed SQLite call: the extended result code and SQLite's message.
 class DatabaseError : public std::runtime_error {
@@ -53,6 +65,8 @@ class DbValue {
   const Storage& storage() const { return v_; }
 
   // Typed reads with SQLite's usual conversions; NULL reads as 0, 0.0 or the empty text.
+  // A real that is NaN, infinite or outside the 64-bit range (a damaged or foreign file)
+  // has no integer value: it reads as 0, and as absent through optInt64.
   int64_t int64() const;
   double real() const;
   std::string text() const;
@@ -79,7 +93,7 @@ class DbRow {
 };
 
 // One result row read in place, without copying it into DbValues first; valid only
-// inside the callback that receives it. Reads follow SQLite's conversions.
+// inside the callback that receives it. Reads follow DbValue's conversions.
 class DbRowView {
  public:
   bool isNull(int i) const;
@@ -119,16 +133,21 @@ class DbConnection {
   sqlite3_stmt* prepare(std::string_view sql, const DbArgs& args);
 
   sqlite3* db_;
-  std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+  // Prepared once per SQL text and kept for the connection's life.
+  std::map<std::string, SqliteStatement, std::less<>> cache_;
 };
 
-// A single SQLite connection with serialised access. Foreign keys are enforced,
-// double-quoted string literals are rejected, and there is no busy time-out: a
-// database locked by another process fails the access at once.
+// A single SQLite connection with serialised access. Foreign keys are enforced and
+// double-quoted string literals are rejected. While another process holds the file (a
+// backup, the sqlite3 shell, a database browser), an access waits up to the busy
+// time-out for it before it fails.
 class Database {
  public:
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
   // Opens (and creates, mode 0600) the file; throws when it cannot be used as a database.
-  static std::unique_ptr<Database> openFile(const std::string& path);
+  static std::unique_ptr<Database> openFile(
+      const std::string& path, std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
   // A private, unnamed in-memory database.
   static std::unique_ptr<Database> openInMemory();
   ~Database();
@@ -140,8 +159,10 @@ class Database {
   auto read(Fn&& fn) {
     return access(Mode::Read, std::forward<Fn>(fn));
   }
-  // Runs fn inside one deferred transaction, committed when fn returns and rolled back
-  // when it throws.
+  // Runs fn inside one transaction, committed when fn returns and rolled back when it
+  // throws. The transaction takes the write lock at its start (BEGIN IMMEDIATE), so
+  // waiting for another process happens there, under the busy time-out, and never in
+  // the middle of fn where a reader that wants to write could deadlock against it.
   template <typename Fn>
   auto write(Fn&& fn) {
     return access(Mode::Write, std::forward<Fn>(fn));
@@ -154,7 +175,7 @@ class Database {
 
  private:
   enum class Mode { Read, Write, None };
-  explicit Database(sqlite3* db);
+  Database(SqliteConnection db, std::chrono::milliseconds busyTimeout);
 
   void begin(Mode mode);
   void commit(Mode mode);
@@ -188,7 +209,9 @@ class Database {
     }
   }
 
-  sqlite3* db_;
+  // Declared before the connection view so that the statements it caches are finalized
+  // before the connection closes.
+  SqliteConnection db_;
   DbConnection connection_;
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_;

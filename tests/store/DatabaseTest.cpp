@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -82,4 +85,38 @@ TEST(Database, NestedAccessFailsInsteadOfDeadlocking) {
   auto db = withTable();
   EXPECT_THROW(db->read([&](DbConnection&) { return count(*db); }), DatabaseError);
   EXPECT_EQ(count(*db), 0);
+}
+
+// A damaged or foreign file can hold reals where integers belong; only those with an
+// integer value read as one (truncated, as SQLite does).
+TEST(Database, RealsWithoutAnIntegerValueReadAsAbsent) {
+  auto db = withTable();
+  db->withoutTransaction([](DbConnection& c) { c.execute("CREATE TABLE n (x)"); });
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double stored;
+    std::optional<int64_t> expected;
+  };
+  const Case cases[] = {{2.9, 2},     {-2.9, -2},    {-9223372036854775808.0, INT64_MIN},
+                        {9.3e18, {}}, {-9.3e18, {}}, {1e300, {}},
+                        {inf, {}},    {-inf, {}}};
+  for (const auto& c : cases) {
+    db->write([&](DbConnection& w) {
+      w.execute("DELETE FROM n");
+      w.execute("INSERT INTO n (x) VALUES (?)", {c.stored});
+    });
+    db->read([&](DbConnection& r) {
+      const auto row = r.fetchOne("SELECT x FROM n");
+      ASSERT_TRUE(row);
+      EXPECT_EQ((*row)[0].optInt64(), c.expected) << c.stored;
+      EXPECT_EQ((*row)[0].int64(), c.expected.value_or(0)) << c.stored;
+      r.forEachRow("SELECT x FROM n", {}, [&](const DbRowView& v) {
+        EXPECT_EQ(v.optInt64(0), c.expected) << c.stored;
+        EXPECT_EQ(v.int64(0), c.expected.value_or(0)) << c.stored;
+      });
+    });
+  }
+  // NaN cannot be stored (it binds as NULL) but can be handed around.
+  EXPECT_EQ(DbValue(std::nan("")).optInt64(), std::nullopt);
+  EXPECT_EQ(DbValue(std::nan("")).int64(), 0);
 }

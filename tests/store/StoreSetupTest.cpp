@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/Store.h"
@@ -330,16 +332,35 @@ TEST(StoreSettings, SettingsCacheIntentsAndAliases) {
   EXPECT_TRUE(store->projectAliases().empty());
 }
 
-TEST(StoreSettings, ALockedDatabaseFailsAtOnceAndLosesNothing) {
+TEST(StoreSettings, ALockedDatabaseFailsAfterTheBusyTimeOutAndLosesNothing) {
   TempDir dir;
   const std::string path = dir.file("locked.sqlite");
   Store store(path);
   store.setSetting("kept", "yes");
   RawSqlite other(path);
   other.exec("BEGIN EXCLUSIVE");
-  EXPECT_EQ(store.setting("kept"), std::nullopt);  // the read fails instead of waiting
+  EXPECT_EQ(store.setting("kept"), std::nullopt);  // the read fails once the time-out passed
   store.setSetting("lost", "1");
   other.exec("COMMIT");
   EXPECT_EQ(store.setting("kept"), "yes");
   EXPECT_EQ(store.setting("lost"), std::nullopt);
+}
+
+// Another process reading the file (a backup, the sqlite3 shell) holds its read lock for a
+// while; a write waits for it instead of being lost.
+TEST(StoreSettings, AWriteWaitsWhileAnotherConnectionHoldsARead) {
+  TempDir dir;
+  const std::string path = dir.file("busy.sqlite");
+  Store store(path);
+  RawSqlite reader(path);
+  reader.exec("BEGIN");
+  ASSERT_EQ(reader.one("SELECT COUNT(*) FROM setting"), "2");  // holds the read lock
+  std::thread finish([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    reader.exec("COMMIT");
+  });
+  store.setSetting("appearance", "dark");
+  finish.join();
+  EXPECT_EQ(store.setting("appearance"), "dark");
+  EXPECT_EQ(reader.one("SELECT value FROM setting WHERE key='appearance'"), "dark");
 }
