@@ -34,7 +34,7 @@ void BM_InsertCapture(benchmark::State& state) {
   TempStore t;
   int64_t ts = kDayStart;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(t.store->insertCapture(tavro::RawCapture{
+    benchmark::DoNotOptimize(t.store->frames().insertCapture(tavro::RawCapture{
         "Code", std::string("Store.cpp — tavro"), ts += 5000, std::string("tavro")}));
   }
 }
@@ -45,7 +45,7 @@ void BM_InsertScreenshot(benchmark::State& state) {
   int64_t ts = kDayStart;
   for (auto _ : state) {
     ts += 5000;
-    benchmark::DoNotOptimize(t.store->insertScreenshot(
+    benchmark::DoNotOptimize(t.store->frames().insertScreenshot(
         ts, t.dir + "/screenshots/" + std::to_string(ts) + ".png",
         "app=\"Code\" window=\"Store.cpp — tavro\" repo=\"tavro\" idle=\"3s\"", std::nullopt));
   }
@@ -66,7 +66,7 @@ void BM_DayFramesForSynthesis(benchmark::State& state) {
   const auto data = tavro::bench::generateYear(t.dir + "/tavro-raw.sqlite", options);
   t.store = std::make_unique<tavro::Store>(t.dir + "/tavro-raw.sqlite");
   for (auto _ : state) {
-    auto frames = t.store->framesForSynthesis(data.fromMs, data.toMs);
+    auto frames = t.store->frames().framesForSynthesis(data.fromMs, data.toMs);
     benchmark::DoNotOptimize(frames.data());
     state.counters["frames"] = static_cast<double>(frames.size());
   }

@@ -96,7 +96,7 @@ void BM_DayFramesForSynthesis(benchmark::State& state) {
   auto& y = year();
   size_t n = 0;
   for (auto _ : state) {
-    auto frames = y.store->framesForSynthesis(y.data.midDayFromMs, y.data.midDayToMs);
+    auto frames = y.store->frames().framesForSynthesis(y.data.midDayFromMs, y.data.midDayToMs);
     n = frames.size();
     benchmark::DoNotOptimize(frames);
   }
@@ -106,7 +106,7 @@ BENCHMARK(BM_DayFramesForSynthesis)->Unit(benchmark::kMillisecond);
 
 void BM_NextPendingFrame(benchmark::State& state) {
   auto& y = year();
-  for (auto _ : state) benchmark::DoNotOptimize(y.store->nextPendingScreenshot());
+  for (auto _ : state) benchmark::DoNotOptimize(y.store->frames().nextPendingScreenshot());
 }
 BENCHMARK(BM_NextPendingFrame)->Unit(benchmark::kMillisecond);
 
@@ -114,14 +114,15 @@ void BM_PendingCountToday(benchmark::State& state) {
   auto& y = year();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        y.store->pendingFramesInRange(y.data.lastDayFromMs, y.data.lastDayToMs));
+        y.store->frames().pendingFramesInRange(y.data.lastDayFromMs, y.data.lastDayToMs));
   }
 }
 BENCHMARK(BM_PendingCountToday)->Unit(benchmark::kMillisecond);
 
 void BM_CapturesCountToday(benchmark::State& state) {
   auto& y = year();
-  for (auto _ : state) benchmark::DoNotOptimize(y.store->capturesCountSince(y.data.lastDayFromMs));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(y.store->frames().capturesCountSince(y.data.lastDayFromMs));
 }
 BENCHMARK(BM_CapturesCountToday)->Unit(benchmark::kMillisecond);
 
@@ -129,7 +130,7 @@ void BM_YearOverviewRows(benchmark::State& state) {
   auto& y = year();
   size_t n = 0;
   for (auto _ : state) {
-    auto rows = y.store->overviewRows(y.data.fromMs, y.data.toMs);
+    auto rows = y.store->frames().overviewRows(y.data.fromMs, y.data.toMs);
     n = rows.size();
     benchmark::DoNotOptimize(rows);
   }
@@ -140,21 +141,23 @@ BENCHMARK(BM_YearOverviewRows)->Unit(benchmark::kMillisecond);
 void BM_EvidenceDay(benchmark::State& state) {
   auto& y = year();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(y.store->evidenceFrames(y.data.midDayFromMs, y.data.midDayToMs, 300));
+    benchmark::DoNotOptimize(
+        y.store->frames().evidenceFrames(y.data.midDayFromMs, y.data.midDayToMs, 300));
   }
 }
 BENCHMARK(BM_EvidenceDay)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectTotals(benchmark::State& state) {
   auto& y = year();
-  for (auto _ : state) benchmark::DoNotOptimize(y.store->projectTotals());
+  for (auto _ : state) benchmark::DoNotOptimize(y.store->catalog().projectTotals());
 }
 BENCHMARK(BM_ProjectTotals)->Unit(benchmark::kMillisecond);
 
 void BM_DayBlocksOverlapping(benchmark::State& state) {
   auto& y = year();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(y.store->blocksOverlapping(y.data.midDayFromMs, y.data.midDayToMs));
+    benchmark::DoNotOptimize(
+        y.store->blocks().blocksOverlapping(y.data.midDayFromMs, y.data.midDayToMs));
   }
 }
 BENCHMARK(BM_DayBlocksOverlapping)->Unit(benchmark::kMillisecond);

@@ -74,13 +74,16 @@ std::vector<CatDesc> synthCategories() {
 }
 
 std::vector<ActivityRule> synthRules() {
-  std::vector<ActivityRule> rules = {
-      {"youtube", "Break", false, "prior"},    {"netflix", "Break", false, "prior"},
-      {"twitch", "Break", false, "prior"},     {"reddit", "Break", false, "prior"},
-      {"spotify", "Break", false, "prior"},    {"thunderbird", "Admin", false, "user"},
-      {"#client-acme", "Comms", true, "user"}, {"forecast", "Internal", false, "user"}};
+  std::vector<ActivityRule> rules = {{"youtube", "Break", false, RuleSource::prior},
+                                     {"netflix", "Break", false, RuleSource::prior},
+                                     {"twitch", "Break", false, RuleSource::prior},
+                                     {"reddit", "Break", false, RuleSource::prior},
+                                     {"spotify", "Break", false, RuleSource::prior},
+                                     {"thunderbird", "Admin", false, RuleSource::user},
+                                     {"#client-acme", "Comms", true, RuleSource::user},
+                                     {"forecast", "Internal", false, RuleSource::user}};
   for (int k = 0; k < 20; ++k) {
-    rules.push_back({"taught-term-" + std::to_string(k), "Client work", true, "user"});
+    rules.push_back({"taught-term-" + std::to_string(k), "Client work", true, RuleSource::user});
   }
   return rules;
 }

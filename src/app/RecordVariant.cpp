@@ -91,17 +91,17 @@ nlohmann::json toJson(const QVariant& value) {
 QVariantMap toMap(const Suggestion& s) {
   return {{QStringLiteral("id"), static_cast<qint64>(s.id)},
           {QStringLiteral("subject"), QString::fromStdString(s.subject)},
-          {QStringLiteral("kind"), QString::fromStdString(s.kind)},
+          {QStringLiteral("kind"), QString::fromStdString(std::string(rawValue(s.kind)))},
           {QStringLiteral("totalMs"), static_cast<qint64>(s.totalMs)},
           {QStringLiteral("sample"), QString::fromStdString(s.sample)},
-          {QStringLiteral("status"), QString::fromStdString(s.status)}};
+          {QStringLiteral("status"), QString::fromStdString(std::string(rawValue(s.status)))}};
 }
 
 QVariantMap toMap(const ActivityRule& r) {
   return {{QStringLiteral("matchValue"), QString::fromStdString(r.matchValue)},
           {QStringLiteral("category"), QString::fromStdString(r.category)},
           {QStringLiteral("billable"), r.billable},
-          {QStringLiteral("source"), QString::fromStdString(r.source)}};
+          {QStringLiteral("source"), QString::fromStdString(std::string(rawValue(r.source)))}};
 }
 
 std::optional<Suggestion> suggestionFromMap(const QVariantMap& map) {
@@ -121,10 +121,12 @@ std::optional<Suggestion> suggestionFromMap(const QVariantMap& map) {
   };
   if (!number("id", s.id) || !text("subject", s.subject)) return std::nullopt;
   // The rest only describes the question; an answer needs its id and subject.
-  text("kind", s.kind);
+  std::string kind;
+  if (text("kind", kind)) s.kind = suggestionKindFromDB(kind);
   number("totalMs", s.totalMs);
   text("sample", s.sample);
-  text("status", s.status);
+  std::string status;
+  if (text("status", status)) s.status = suggestionStatusFromDB(status);
   return s;
 }
 

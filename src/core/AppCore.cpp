@@ -77,7 +77,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   makePrivateFolder(shotsDir_);
   openStore();
 
-  state_.diagnosticsConsent = store_->setting("diagnostics_consent") == "1";
+  state_.diagnosticsConsent = store_->settings().setting("diagnostics_consent") == "1";
   const ProviderResolver::Environment lookup = [env = parts_.environment](const std::string& n) {
     return env->get(n);
   };
@@ -89,7 +89,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   diagnostics_ = std::make_shared<Diagnostics>(
       endpoint,
       [store = store_, salt = analyticsSalt_] {
-        return analyticsHash(store->setting("device_id"), salt);
+        return analyticsHash(store->settings().setting("device_id"), salt);
       },
       dataDir_, state_.diagnosticsConsent, [net = net_] { return net->isOffline(); }, options);
   crashReporter_ = std::make_shared<CrashReporter>(diagnostics_);
@@ -97,7 +97,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
 
   if (parts_.permissions) state_.permissions = parts_.permissions->status();
   seedDeviceIdIfNeeded();
-  if (auto stored = store_->setting("appearance")) {
+  if (auto stored = store_->settings().setting("appearance")) {
     if (auto pref = appearancePreferenceFromRawValue(*stored)) state_.appearance = *pref;
   }
 
@@ -158,13 +158,13 @@ void AppCore::openStore() {
 }
 
 void AppCore::seedDeviceIdIfNeeded() {
-  const auto existing = store_->setting("device_id");
+  const auto existing = store_->settings().setting("device_id");
   if (existing && !existing->empty()) return;
   if (!parts_.randomBytes) return;
   // Without random bytes nothing is stored: the next start tries again.
   const auto bytes = parts_.randomBytes(32);
   if (!bytes || bytes->size() != 32) return;
-  store_->setSettingIfEmpty("device_id", hex(bytes->data(), bytes->size()));
+  store_->settings().setSettingIfEmpty("device_id", hex(bytes->data(), bytes->size()));
 }
 
 void AppCore::setListener(Listener listener) { listener_ = std::move(listener); }
@@ -182,10 +182,10 @@ void AppCore::onMain(std::function<void()> fn) {
 void AppCore::setDiagnosticsConsent(bool on) {
   publish(&AppState::diagnosticsConsent, StateField::diagnosticsConsent, on);
   const std::string wanted = on ? "1" : "0";
-  store_->setSetting("diagnostics_consent", wanted);
+  store_->settings().setSetting("diagnostics_consent", wanted);
   // A choice that did not reach the database would be overturned at the next launch; for
   // "off" that would mean uploads against the user's word.
-  const bool held = store_->setting("diagnostics_consent") == wanted;
+  const bool held = store_->settings().setting("diagnostics_consent") == wanted;
   publish(&AppState::consentNotSaved, StateField::consentNotSaved, !held);
   diagnostics_->setConsent(on);
 }

@@ -157,7 +157,7 @@ class AppCore {
   bool updateProject(const Project& project);
   bool updateProjectHints(int64_t projectId, const Hints& hints);
   bool archiveProject(int64_t id);
-  std::vector<Store::ProjectTotal> projectTotals();
+  std::vector<ProjectTotal> projectTotals();
   std::optional<std::string> dayIntent(const std::string& date);
   bool setDayIntent(const std::string& date, const std::string& text);
 

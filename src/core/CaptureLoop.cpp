@@ -80,7 +80,7 @@ std::chrono::milliseconds CaptureLoop::pass() {
   const SchedulerDecision decision =
       scheduler_->onTick(window->appName, window->windowTitle, now, idleMs, typing);
   if (decision.persist) {
-    parts_.store->insertCapture(observation);
+    parts_.store->frames().insertCapture(observation);
     const std::string signals = signalsText(window->appName, window->windowTitle, observation.repo,
                                             idleMs ? *idleMs / 1000 : 0);
     keepFrameIfNew(now, decision.changed, signals);
@@ -116,7 +116,7 @@ void CaptureLoop::keepFrameIfNew(int64_t now, bool windowChanged, const std::str
   if (auto focused = parts_.collector->focusedContent()) {
     content = Sanitizer::redactSecrets(Estimate::contentSnippet(Unicode::repairUtf8(*focused)));
   }
-  if (parts_.store->insertScreenshot(now, *path, signals, content) == 0) {
+  if (parts_.store->frames().insertScreenshot(now, *path, signals, content) == 0) {
     // No row will ever point at this file: it would only be an orphan.
     ::unlink(path->c_str());
     return;

@@ -58,7 +58,7 @@ bool billableFor(std::string_view category, const std::vector<Category>& categor
 std::vector<ActivityRule> editableRules(const std::vector<ActivityRule>& rules) {
   std::vector<ActivityRule> out;
   for (const ActivityRule& r : rules) {
-    if (r.source == "user" || r.source == "learned") out.push_back(r);
+    if (r.source == RuleSource::user || r.source == RuleSource::learned) out.push_back(r);
   }
   // std::string orders by unsigned bytes, which for UTF-8 is code-point order.
   std::stable_sort(out.begin(), out.end(), [](const ActivityRule& a, const ActivityRule& b) {

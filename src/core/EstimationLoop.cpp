@@ -52,7 +52,7 @@ void EstimationLoop::run(std::stop_token stop, Sleeper& sleeper) {
 }
 
 std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
-  const auto next = parts_.store->nextPendingScreenshot();
+  const auto next = parts_.store->frames().nextPendingScreenshot();
   if (!next) return kNothingWaiting;
 
   if (!unsaved_ || unsaved_->frameId != next->id) {
@@ -60,10 +60,10 @@ std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
     backoff_ = std::chrono::milliseconds{0};
     const auto file = readFile(next->path);
     if (!file) {
-      const int64_t attempts = parts_.store->bumpFrameAttempts(next->id);
+      const int64_t attempts = parts_.store->frames().bumpFrameAttempts(next->id);
       if (attempts >= kGiveUpAfter) {
-        parts_.store->markFrameEstimated(next->id, std::nullopt, std::nullopt, std::nullopt,
-                                         parts_.clock->nowMs());
+        parts_.store->frames().markFrameEstimated(next->id, std::nullopt, std::nullopt,
+                                                  std::nullopt, parts_.clock->nowMs());
       }
       return kUnreadable;
     }
@@ -80,8 +80,9 @@ std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
     unsaved_ = std::move(r);
   }
 
-  if (parts_.store->markFrameEstimated(unsaved_->frameId, unsaved_->category, unsaved_->description,
-                                       unsaved_->ocr, parts_.clock->nowMs())) {
+  if (parts_.store->frames().markFrameEstimated(unsaved_->frameId, unsaved_->category,
+                                                unsaved_->description, unsaved_->ocr,
+                                                parts_.clock->nowMs())) {
     unsaved_.reset();
     backoff_ = std::chrono::milliseconds{0};
     return std::chrono::milliseconds{0};

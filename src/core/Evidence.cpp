@@ -35,7 +35,7 @@ std::string decider(const SessionSegment& segment, const std::string& model,
                     const std::vector<SynthFrame>& frames, const std::vector<ActivityRule>& rules) {
   std::vector<ActivityRule> userRules;
   for (const ActivityRule& r : rules) {
-    if (r.source == "user") userRules.push_back(r);
+    if (r.source == RuleSource::user) userRules.push_back(r);
   }
   if (!userRules.empty()) {
     std::string text;

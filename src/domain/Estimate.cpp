@@ -254,7 +254,7 @@ std::optional<ActivityRule> matchRule(std::string_view text,
   std::vector<Candidate> ordered;
   ordered.reserve(rules.size());
   for (const ActivityRule& r : rules) {
-    ordered.push_back({&r, r.source == "user", clusterCount(r.matchValue)});
+    ordered.push_back({&r, r.source == RuleSource::user, clusterCount(r.matchValue)});
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
     if (a.user != b.user) return a.user;

@@ -6,8 +6,7 @@ namespace tavro {
 
 bool operator==(const ActivityRule& a, const ActivityRule& b) {
   return a.billable == b.billable && Unicode::canonicallyEqual(a.matchValue, b.matchValue) &&
-         Unicode::canonicallyEqual(a.category, b.category) &&
-         Unicode::canonicallyEqual(a.source, b.source);
+         Unicode::canonicallyEqual(a.category, b.category) && a.source == b.source;
 }
 
 }  // namespace tavro

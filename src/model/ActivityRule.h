@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/RuleSource.h"
+
 namespace tavro {
 
 // A rule the user taught (or a seeded one): text that maps to a category.
@@ -10,8 +12,7 @@ struct ActivityRule {
   std::string matchValue;
   std::string category;
   bool billable = false;
-  // "prior" (seeded), "user" (taught) or "learned" (earlier versions only).
-  std::string source;
+  RuleSource source = RuleSource::prior;
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const ActivityRule& a, const ActivityRule& b);

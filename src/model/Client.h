@@ -5,21 +5,21 @@
 #include <string>
 
 #include "model/JsonFields.h"
+#include "model/RoundingMode.h"
 
 namespace tavro {
 
 // Who pays: a row of `client`.
 struct Client {
   // Absent before the row is stored.
-  std::optional<int64_t> id;
-  std::string name;
+  std::optional<int64_t> id{};
+  std::string name{};
   // Standard hourly rate in `currency`.
-  std::optional<double> defaultRate;
-  std::string currency;
+  std::optional<double> defaultRate{};
+  std::string currency{};
   // Billing rounding increment in minutes; 0 means no rounding.
   int64_t roundingIncrementMin = 0;
-  // Stored name of a RoundingMode ("up", "down", "nearest"); read it with roundingModeFromDB.
-  std::string roundingMode;
+  RoundingMode roundingMode = RoundingMode::nearest;
   bool archived = false;
 
   friend bool operator==(const Client&, const Client&) = default;

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "model/JsonFields.h"
+#include "model/RateScope.h"
 
 namespace tavro {
 
 // One row of the rate table; a change of rate is a new row with a later `validFrom`.
 struct Rate {
-  std::optional<int64_t> id;
-  // "task", "project", "client" or "workspace".
-  std::string scope;
+  std::optional<int64_t> id{};
+  RateScope scope = RateScope::workspace;
   // Absent for "workspace".
-  std::optional<int64_t> scopeId;
-  std::optional<double> billableRate;
-  std::optional<double> costRate;
-  std::string currency;
+  std::optional<int64_t> scopeId{};
+  std::optional<double> billableRate{};
+  std::optional<double> costRate{};
+  std::string currency{};
   int64_t validFrom = 0;
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.

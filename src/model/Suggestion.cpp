@@ -5,11 +5,9 @@
 namespace tavro {
 
 bool operator==(const Suggestion& a, const Suggestion& b) {
-  return a.id == b.id && a.totalMs == b.totalMs &&
+  return a.id == b.id && a.totalMs == b.totalMs && a.kind == b.kind && a.status == b.status &&
          Unicode::canonicallyEqual(a.subject, b.subject) &&
-         Unicode::canonicallyEqual(a.kind, b.kind) &&
-         Unicode::canonicallyEqual(a.sample, b.sample) &&
-         Unicode::canonicallyEqual(a.status, b.status);
+         Unicode::canonicallyEqual(a.sample, b.sample);
 }
 
 }  // namespace tavro

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/SuggestionKind.h"
+#include "model/SuggestionStatus.h"
+
 namespace tavro {
 
 // A labelling question about a recurring subject that no rule covers yet.
@@ -10,12 +13,10 @@ struct Suggestion {
   int64_t id = 0;
   // Lower-case as stored.
   std::string subject;
-  // "repo", "domain" or "app".
-  std::string kind;
+  SuggestionKind kind = SuggestionKind::app;
   int64_t totalMs = 0;
   std::string sample;
-  // "pending", "answered" or "dismissed".
-  std::string status;
+  SuggestionStatus status = SuggestionStatus::pending;
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const Suggestion& a, const Suggestion& b);

@@ -42,14 +42,14 @@ ProviderConfig resolve(Store& store, CredentialStore& credentials,
   config.feature = feature;
   config.model = env(modelVariable).value_or(ProviderResolver::kDefaultModel);
 
-  const std::string mode = store.setting("provider_mode").value_or(std::string());
+  const std::string mode = store.settings().setting("provider_mode").value_or(std::string());
   if (mode == "byo_key") {
     config.baseURL = openrouterBaseURL(env);
     config.apiKey = UserKeyStore::read(store, credentials);
     return config;
   }
   if (mode == "byo_endpoint") {
-    const std::string ownBase = store.setting("byok_base_url").value_or(std::string());
+    const std::string ownBase = store.settings().setting("byok_base_url").value_or(std::string());
     // Without a base URL of the user's own there is no endpoint to ask: the user's key
     // goes only to a host the user named, so the local result is used instead.
     if (ownBase.empty()) return config;
@@ -87,7 +87,7 @@ ProviderConfig ProviderResolver::resolveText(Store& store, CredentialStore& cred
 }
 
 std::optional<std::string> ProviderResolver::deviceId(Store& store, const Environment& env) {
-  std::optional<std::string> candidate = store.setting("device_id");
+  std::optional<std::string> candidate = store.settings().setting("device_id");
   if (!candidate || candidate->empty()) candidate = envNonEmpty(env, "TAVRO_DEVICE_ID");
   if (!candidate || !isDeviceId(*candidate)) return std::nullopt;
   return candidate;

@@ -112,8 +112,8 @@ RunRuleIndex::RunRuleIndex(const std::vector<SynthFrame>& frames,
     if (!r.matchValue.empty()) ordered.emplace_back(&r, clusterCount(r.matchValue));
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    const bool au = a.first->source == "user";
-    const bool bu = b.first->source == "user";
+    const bool au = a.first->source == RuleSource::user;
+    const bool bu = b.first->source == RuleSource::user;
     if (au != bu) return au;
     return a.second > b.second;
   });

@@ -180,7 +180,7 @@ std::string buildSystem(const SynthesisInput& input) {
   }
   std::vector<const ActivityRule*> userRules;
   for (const ActivityRule& r : input.rules) {
-    if (r.source == "user" && userRules.size() < kMaxUserRules) userRules.push_back(&r);
+    if (r.source == RuleSource::user && userRules.size() < kMaxUserRules) userRules.push_back(&r);
   }
   if (!userRules.empty()) {
     out += kLearnedHead;

@@ -102,7 +102,7 @@ SessionSummary applyUserRuleOverrides(SessionSummary summary, const std::vector<
                                       const std::vector<ActivityRule>& rules) {
   std::vector<ActivityRule> userRules;
   for (const ActivityRule& r : rules) {
-    if (r.source == "user") userRules.push_back(r);
+    if (r.source == RuleSource::user) userRules.push_back(r);
   }
   if (userRules.empty()) return summary;
   auto& segments = summary.segments;

@@ -11,16 +11,16 @@ constexpr std::string_view kLegacySetting = "byok_api_key";
 // store that is missing, locked or failing must never cost the user the key. Returns the
 // setting's key when it still has to be used from there.
 std::optional<std::string> moveLegacyKey(Store& store, CredentialStore& credentials) {
-  std::optional<std::string> legacy = store.setting(kLegacySetting);
+  std::optional<std::string> legacy = store.settings().setting(kLegacySetting);
   if (!legacy || legacy->empty()) return std::nullopt;
   std::optional<std::string> current = credentials.read();
   if (current && !current->empty()) {
-    store.setSetting(kLegacySetting, "");
+    store.settings().setSetting(kLegacySetting, "");
     return std::nullopt;
   }
   if (credentials.write(*legacy)) {
     if (credentials.read() == legacy) {
-      store.setSetting(kLegacySetting, "");
+      store.settings().setSetting(kLegacySetting, "");
       return std::nullopt;
     }
     // A copy that does not read back would otherwise count as a stored key next time
@@ -43,7 +43,7 @@ bool UserKeyStore::write(const std::string& key, Store& store, CredentialStore& 
   const bool legacyLeft = moveLegacyKey(store, credentials).has_value();
   if (!key.empty()) return credentials.write(key);
   // Removing the key removes it wherever it still is.
-  if (legacyLeft) store.setSetting(kLegacySetting, "");
+  if (legacyLeft) store.settings().setSetting(kLegacySetting, "");
   return credentials.remove();
 }
 

@@ -189,8 +189,8 @@ TEST_F(AppCoreTest, AnUnusableDatabaseFileGivesATemporaryStoreThatSaysWhy) {
       // The run still records, into memory.
       core.startRecording();
       EXPECT_TRUE(core.state().recording);
-      EXPECT_NE(core.store().insertCapture(RawCapture("Editor", "x", kNow)), 0);
-      EXPECT_EQ(core.store().setting("device_id")->size(), 64u) << c.name;
+      EXPECT_NE(core.store().frames().insertCapture(RawCapture("Editor", "x", kNow)), 0);
+      EXPECT_EQ(core.store().settings().setting("device_id")->size(), 64u) << c.name;
     }
     EXPECT_FALSE(fs::exists(privateShots)) << c.name;
   }
@@ -317,7 +317,7 @@ TEST_F(AppCoreTest, ShutdownCutsTextRecognitionShortAndLetsTheGuardGo) {
     std::ofstream(png, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()),
                static_cast<std::streamsize>(bytes->size()));
-    store.insertScreenshot(kNow, png, "app=\"A\" window=\"B\" repo=\"\" idle=\"0s\"", {});
+    store.frames().insertScreenshot(kNow, png, "app=\"A\" window=\"B\" repo=\"\" idle=\"0s\"", {});
   }
   recognizer->holdUntilStopped = true;
   auto core = std::make_unique<AppCore>(parts(/*loops=*/true));

@@ -64,9 +64,12 @@ TEST(Corrections, BillableFollowsTheCategory) {
 
 TEST(Corrections, EditableRulesInCodePointOrderWithoutSeededOnes) {
   const std::vector<ActivityRule> rules = {
-      {"zoom", "Meetings", false, "user"},  {"slack", "Comms", false, "prior"},
-      {"Figma", "Design", true, "learned"}, {"émail", "Comms", false, "user"},
-      {"alpha", "Coding", true, "user"},    {"beta", "Coding", true, "User"},
+      {"zoom", "Meetings", false, RuleSource::user},
+      {"slack", "Comms", false, RuleSource::prior},
+      {"Figma", "Design", true, RuleSource::learned},
+      {"émail", "Comms", false, RuleSource::user},
+      {"alpha", "Coding", true, RuleSource::user},
+      {"beta", "Coding", true, ruleSourceFromDB("User")},
   };
   std::vector<std::string> order;
   for (const auto& r : Corrections::editableRules(rules)) order.push_back(r.matchValue);

@@ -85,7 +85,7 @@ class EstimationLoopTest : public ::testing::Test {
           .write(reinterpret_cast<const char*>(png->data()),
                  static_cast<std::streamsize>(png->size()));
     }
-    return store->insertScreenshot(ts, path, frameSignals, std::nullopt);
+    return store->frames().insertScreenshot(ts, path, frameSignals, std::nullopt);
   }
   std::vector<std::string> rows() {
     return raw.query(
@@ -144,9 +144,9 @@ TEST_F(EstimationLoopTest, AFrameWhoseFileIsGoneIsTriedThreeTimesThenGivenUp) {
   EXPECT_EQ(rows()[1], "8|∅|∅|∅|∅|0");
   EXPECT_EQ(loop.pass(), EstimationLoop::kUnreadable);
   EXPECT_EQ(rows()[0], "7|∅|∅|∅|" + std::to_string(kNow) + "|3");
-  EXPECT_EQ(store->pendingFramesInRange(0, 100), 1);
+  EXPECT_EQ(store->frames().pendingFramesInRange(0, 100), 1);
   EXPECT_EQ(loop.pass().count(), 0);
-  EXPECT_EQ(store->pendingFramesInRange(0, 100), 0);
+  EXPECT_EQ(store->frames().pendingFramesInRange(0, 100), 0);
 }
 
 TEST_F(EstimationLoopTest, IdenticalPicturesAreReadOnce) {

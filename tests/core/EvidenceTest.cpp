@@ -23,7 +23,7 @@ std::vector<std::string> windows(const std::vector<Evidence::Pick>& picks) {
 }
 
 ActivityRule userRule(std::string match, std::string category) {
-  return {std::move(match), std::move(category), true, "user"};
+  return {std::move(match), std::move(category), true, RuleSource::user};
 }
 
 }  // namespace
@@ -78,7 +78,11 @@ TEST(Evidence, WhoDecided) {
       {"the user's rule gives the category", {userRule("figma", "Design")}, true, "m", "you"},
       {"a rule for another category", {userRule("figma", "Meetings")}, false, "m", "AI"},
       {"another category, under review", {userRule("figma", "Meetings")}, true, "m", "measured"},
-      {"a prior rule never counts", {{"figma", "Design", true, "prior"}}, false, "m", "AI"},
+      {"a prior rule never counts",
+       {{"figma", "Design", true, RuleSource::prior}},
+       false,
+       "m",
+       "AI"},
       {"local rollup", {}, false, "local", "measured"},
       {"empty summary", {}, false, "", "measured"},
       {"model", {}, false, "google/gemini", "AI"},

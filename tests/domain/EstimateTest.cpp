@@ -174,15 +174,15 @@ TEST(Estimate, PrimaryTokenFindsSiteOrAppWord) {
 }
 
 TEST(Estimate, MatchRulePrefersUserRulesThenLongerValues) {
-  const ActivityRule git{"git", "Coding", true, "user"};
-  const ActivityRule github{"github", "Browsing", false, "learned"};
-  const ActivityRule code{"code", "Coding", true, "user"};
-  const ActivityRule vscode{"vscode", "Editor", true, "user"};
-  const ActivityRule capitalUser{"vscode-insiders", "Other", false, "User"};
-  const ActivityRule empty{"", "Nothing", false, "user"};
-  const ActivityRule accented{"cafe\u0301", "Break", false, "prior"};         // decomposed
-  const ActivityRule flag{"\U0001F1E9\U0001F1EA", "Travel", false, "prior"};  // 1 cluster
-  const ActivityRule de{"de", "German", false, "prior"};                      // 2 clusters
+  const ActivityRule git{"git", "Coding", true, RuleSource::user};
+  const ActivityRule github{"github", "Browsing", false, RuleSource::learned};
+  const ActivityRule code{"code", "Coding", true, RuleSource::user};
+  const ActivityRule vscode{"vscode", "Editor", true, RuleSource::user};
+  const ActivityRule capitalUser{"vscode-insiders", "Other", false, ruleSourceFromDB("User")};
+  const ActivityRule empty{"", "Nothing", false, RuleSource::user};
+  const ActivityRule accented{"cafe\u0301", "Break", false, RuleSource::prior};  // decomposed
+  const ActivityRule flag{"\U0001F1E9\U0001F1EA", "Travel", false, RuleSource::prior};  // 1 cluster
+  const ActivityRule de{"de", "German", false, RuleSource::prior};  // 2 clusters
   struct Case {
     std::string text;
     std::vector<ActivityRule> rules;
@@ -197,8 +197,8 @@ TEST(Estimate, MatchRulePrefersUserRulesThenLongerValues) {
       {"anything", {empty}, std::nullopt},
       {"Caf\u00C9 Central", {accented}, accented},
       {"\u212Aitchen",
-       {ActivityRule{"kitchen", "Home", false, "prior"}},
-       ActivityRule{"kitchen", "Home", false, "prior"}},
+       {ActivityRule{"kitchen", "Home", false, RuleSource::prior}},
+       ActivityRule{"kitchen", "Home", false, RuleSource::prior}},
       {"de \U0001F1E9\U0001F1EA", {flag, de}, de},  // longer by clusters, not bytes
   };
   for (const Case& c : cases) EXPECT_EQ(Estimate::matchRule(c.text, c.rules), c.expected) << c.text;

@@ -86,12 +86,12 @@ TEST(RecordJson, TextsAreFixedAndReadBack) {
   const WorkBlock block = fullBlock();
   const WorkBlock bare;
   const Project project = fullProject();
-  const Client client{5, "Acme", 95.0, "USD", 15, "up", false};
+  const Client client{5, "Acme", 95.0, "USD", 15, RoundingMode::up, false};
   const Category category{std::nullopt, "Break", "#5e6ad2", "Idle, away", false, true, 4, false};
   const Task task{std::nullopt, 2, "Parser", false};
   const Invoice invoice{1,    "INV-0001", 5,   100, 200,          InvoiceStatus::void_,
                         12.5, "USD",      300, 400, std::nullopt, std::string("net 30")};
-  const Rate rate{std::nullopt, "workspace", std::nullopt, 80.0, std::nullopt, "USD", 0};
+  const Rate rate{std::nullopt, RateScope::workspace, std::nullopt, 80.0, std::nullopt, "USD", 0};
   const NetworkLogEntry entry{5, "synthesis", "api.example.com", "/v1/chat", 200, 12, 300, 400};
   const ProviderSettingsUpdate update{std::string("byo_key"), std::nullopt, std::string("sk-1")};
   const ProviderSettingsView view{"proxy", std::string("https://x/v1"), true};

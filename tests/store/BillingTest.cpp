@@ -49,82 +49,106 @@ TEST(Billing, RoundedMinutesByModeWithHalvesAwayFromZero) {
 
 TEST(Billing, RateResolutionByScopeAndValidityTime) {
   auto store = Store::inMemory();
-  EXPECT_EQ(store->resolveRate(std::nullopt, std::nullopt, std::nullopt, 0),
+  EXPECT_EQ(store->billing().resolveRate(std::nullopt, std::nullopt, std::nullopt, 0),
             (Resolved{std::nullopt, std::nullopt, "USD"}));
 
-  const int64_t client = store->createClient("Acme", 100.0, "GBP");
-  const int64_t project =
-      store->createProject(client, "Site", std::nullopt, true, std::nullopt, "EUR", Hints{});
-  const int64_t task = store->createTask(project, "Copy");
+  const int64_t client = store->catalog().createClient("Acme", 100.0, "GBP");
+  const int64_t project = store->catalog().createProject(
+      {.clientId = client, .name = "Site", .billable = true, .currency = "EUR"});
+  const int64_t task = store->catalog().createTask(project, "Copy");
 
   // No rate rows: the client's rate in the project's currency.
-  EXPECT_EQ(store->resolveRate(project, client, std::nullopt, 0),
+  EXPECT_EQ(store->billing().resolveRate(project, client, std::nullopt, 0),
             (Resolved{100.0, std::nullopt, "EUR"}));
   // A project id that names nothing falls through to the client.
-  EXPECT_EQ(store->resolveRate(999, client, std::nullopt, 0),
+  EXPECT_EQ(store->billing().resolveRate(999, client, std::nullopt, 0),
             (Resolved{100.0, std::nullopt, "GBP"}));
 
-  store->setRate("workspace", std::nullopt, 50.0, 20.0, "CHF", 0);
-  EXPECT_EQ(store->resolveRate(std::nullopt, std::nullopt, std::nullopt, 0),
+  store->billing().setRate(
+      {.scope = RateScope::workspace, .billableRate = 50.0, .costRate = 20.0, .currency = "CHF"});
+  EXPECT_EQ(store->billing().resolveRate(std::nullopt, std::nullopt, std::nullopt, 0),
             (Resolved{50.0, 20.0, "CHF"}));
 
-  store->setRate("task", task, 150.0, std::nullopt, "SEK", 1000);
-  store->setRate("project", project, 120.0, 60.0, "NOK", 0);
-  store->setRate("client", client, std::nullopt, std::nullopt, "JPY", 0);  // supplies nothing
-  EXPECT_EQ(store->resolveRate(project, client, task, 1000), (Resolved{150.0, 60.0, "SEK"}));
-  EXPECT_EQ(store->resolveRate(project, client, task, 999), (Resolved{120.0, 60.0, "NOK"}));
+  store->billing().setRate({.scope = RateScope::task,
+                            .scopeId = task,
+                            .billableRate = 150.0,
+                            .currency = "SEK",
+                            .validFrom = 1000});
+  store->billing().setRate({.scope = RateScope::project,
+                            .scopeId = project,
+                            .billableRate = 120.0,
+                            .costRate = 60.0,
+                            .currency = "NOK"});
+  store->billing().setRate(
+      {.scope = RateScope::client, .scopeId = client, .currency = "JPY"});  // supplies nothing
+  EXPECT_EQ(store->billing().resolveRate(project, client, task, 1000),
+            (Resolved{150.0, 60.0, "SEK"}));
+  EXPECT_EQ(store->billing().resolveRate(project, client, task, 999),
+            (Resolved{120.0, 60.0, "NOK"}));
 
   // The later row of one scope applies from its own time on.
-  store->setRate("project", project, 130.0, std::nullopt, "DKK", 5000);
-  EXPECT_EQ(store->resolveRate(project, client, std::nullopt, 4999),
+  store->billing().setRate({.scope = RateScope::project,
+                            .scopeId = project,
+                            .billableRate = 130.0,
+                            .currency = "DKK",
+                            .validFrom = 5000});
+  EXPECT_EQ(store->billing().resolveRate(project, client, std::nullopt, 4999),
             (Resolved{120.0, 60.0, "NOK"}));
   // Only the row in force counts: its missing cost comes from the workspace, not from
   // the project's older row.
-  EXPECT_EQ(store->resolveRate(project, client, std::nullopt, 5000),
+  EXPECT_EQ(store->billing().resolveRate(project, client, std::nullopt, 5000),
             (Resolved{130.0, 20.0, "DKK"}));
 
   // Without a project id no project cost rate is read; the workspace row fills it.
-  EXPECT_EQ(store->resolveRate(std::nullopt, client, task, 2000), (Resolved{150.0, 20.0, "SEK"}));
+  EXPECT_EQ(store->billing().resolveRate(std::nullopt, client, task, 2000),
+            (Resolved{150.0, 20.0, "SEK"}));
 
-  auto rates = store->listRates();
+  auto rates = store->billing().listRates();
   ASSERT_EQ(rates.size(), 5u);
-  EXPECT_EQ(rates[0].scope, "client");
+  EXPECT_EQ(rates[0].scope, RateScope::client);
   EXPECT_EQ(rates[1].validFrom, 5000);
   EXPECT_EQ(rates[2].validFrom, 0);
-  EXPECT_EQ(rates[4].scope, "workspace");
+  EXPECT_EQ(rates[4].scope, RateScope::workspace);
   EXPECT_FALSE(rates[4].scopeId);
 }
 
 TEST(Billing, InvoiceNumbersAndStatusStamps) {
   auto store = Store::inMemory();
-  EXPECT_EQ(store->nextInvoiceNumber(), "INV-0001");
-  EXPECT_EQ(store->nextInvoiceNumber(), "INV-0001");
-  const int64_t id = store->createInvoice("INV-0001", 3, 10, 20, 180.5, "EUR", 100, std::nullopt);
+  EXPECT_EQ(store->billing().nextInvoiceNumber(), "INV-0001");
+  EXPECT_EQ(store->billing().nextInvoiceNumber(), "INV-0001");
+  const int64_t id = store->billing().createInvoice({.number = "INV-0001",
+                                                     .clientId = 3,
+                                                     .periodFrom = 10,
+                                                     .periodTo = 20,
+                                                     .subtotal = 180.5,
+                                                     .currency = "EUR",
+                                                     .createdMs = 100});
   ASSERT_GT(id, 0);
   for (int i = 0; i < 40; ++i)
-    store->createInvoice("X", 3, 0, 0, 0, "USD", 200 + i, std::string("n"));
-  EXPECT_EQ(store->nextInvoiceNumber(), "INV-0042");
+    store->billing().createInvoice(
+        {.number = "X", .clientId = 3, .currency = "USD", .createdMs = 200 + i, .notes = "n"});
+  EXPECT_EQ(store->billing().nextInvoiceNumber(), "INV-0042");
 
-  auto inv = store->invoice(id);
+  auto inv = store->billing().invoice(id);
   ASSERT_TRUE(inv);
   EXPECT_EQ(*inv, (Invoice{id, "INV-0001", 3, 10, 20, InvoiceStatus::draft, 180.5, "EUR", 100,
                            std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_FALSE(store->invoice(9999));
-  EXPECT_EQ(store->listInvoices().front().createdMs, 239);
+  EXPECT_FALSE(store->billing().invoice(9999));
+  EXPECT_EQ(store->billing().listInvoices().front().createdMs, 239);
 
-  store->setInvoiceStatus(id, InvoiceStatus::sent, 1000);
-  store->setInvoiceStatus(id, InvoiceStatus::sent, 2000);
-  EXPECT_EQ(store->invoice(id)->sentMs, 2000);
-  store->setInvoiceStatus(id, InvoiceStatus::paid, 3000);
-  store->setInvoiceStatus(id, InvoiceStatus::void_, 4000);
-  store->setInvoiceStatus(id, InvoiceStatus::draft, 5000);
-  inv = store->invoice(id);
+  store->billing().setInvoiceStatus(id, InvoiceStatus::sent, 1000);
+  store->billing().setInvoiceStatus(id, InvoiceStatus::sent, 2000);
+  EXPECT_EQ(store->billing().invoice(id)->sentMs, 2000);
+  store->billing().setInvoiceStatus(id, InvoiceStatus::paid, 3000);
+  store->billing().setInvoiceStatus(id, InvoiceStatus::void_, 4000);
+  store->billing().setInvoiceStatus(id, InvoiceStatus::draft, 5000);
+  inv = store->billing().invoice(id);
   EXPECT_EQ(inv->status, InvoiceStatus::draft);
   EXPECT_EQ(inv->sentMs, 2000);
   EXPECT_EQ(inv->paidMs, 3000);
 
-  store->updateInvoiceSubtotal(id, 99.25);
-  EXPECT_DOUBLE_EQ(store->invoice(id)->subtotal, 99.25);
+  store->billing().updateInvoiceSubtotal(id, 99.25);
+  EXPECT_DOUBLE_EQ(store->billing().invoice(id)->subtotal, 99.25);
 }
 
 TEST(Billing, UnknownInvoiceStatusReadsAsDraftAndNumbersGrowPastFourDigits) {
@@ -135,6 +159,6 @@ TEST(Billing, UnknownInvoiceStatusReadsAsDraftAndNumbersGrowPastFourDigits) {
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<9999) "
       "INSERT INTO invoice (number,client_id,period_from,period_to,created_ms,status) "
       "SELECT 'X',1,0,0,i,'Sent' FROM n");
-  EXPECT_EQ(store.nextInvoiceNumber(), "INV-10000");
-  EXPECT_EQ(store.listInvoices().front().status, InvoiceStatus::draft);
+  EXPECT_EQ(store.billing().nextInvoiceNumber(), "INV-10000");
+  EXPECT_EQ(store.billing().listInvoices().front().status, InvoiceStatus::draft);
 }

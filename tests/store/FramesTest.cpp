@@ -44,40 +44,43 @@ class ZoneGuard {
 
 TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
   auto store = Store::inMemory();
-  const int64_t a = store->insertScreenshot(1000, "/s/1000.png", "app=\"A\"", std::nullopt);
-  const int64_t b = store->insertScreenshot(2000, "/s/2000.png", "app=\"B\"", std::string("ctx"));
+  const int64_t a =
+      store->frames().insertScreenshot(1000, "/s/1000.png", "app=\"A\"", std::nullopt);
+  const int64_t b =
+      store->frames().insertScreenshot(2000, "/s/2000.png", "app=\"B\"", std::string("ctx"));
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
 
   // Oldest waiting first; failed reads leave it waiting.
-  auto next = store->nextPendingScreenshot();
+  auto next = store->frames().nextPendingScreenshot();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->id, a);
   EXPECT_EQ(next->path, "/s/1000.png");
-  EXPECT_EQ(store->bumpFrameAttempts(a), 1);
-  EXPECT_EQ(store->bumpFrameAttempts(a), 2);
-  EXPECT_EQ(store->bumpFrameAttempts(a), 3);
-  EXPECT_EQ(store->bumpFrameAttempts(99), 0);
-  EXPECT_EQ(store->pendingFramesInRange(0, 3000), 2);
-  EXPECT_TRUE(store->framesForSynthesis(0, 3000).empty());
+  EXPECT_EQ(store->frames().bumpFrameAttempts(a), 1);
+  EXPECT_EQ(store->frames().bumpFrameAttempts(a), 2);
+  EXPECT_EQ(store->frames().bumpFrameAttempts(a), 3);
+  EXPECT_EQ(store->frames().bumpFrameAttempts(99), 0);
+  EXPECT_EQ(store->frames().pendingFramesInRange(0, 3000), 2);
+  EXPECT_TRUE(store->frames().framesForSynthesis(0, 3000).empty());
 
   // Given up: estimated without a category.
-  store->markFrameEstimated(a, std::nullopt, std::nullopt, std::nullopt, 5000);
-  store->markFrameEstimated(b, std::string("work"), std::nullopt, std::string("text"), 5001);
-  EXPECT_FALSE(store->nextPendingScreenshot());
-  EXPECT_EQ(store->pendingFramesInRange(0, 3000), 0);
+  store->frames().markFrameEstimated(a, std::nullopt, std::nullopt, std::nullopt, 5000);
+  store->frames().markFrameEstimated(b, std::string("work"), std::nullopt, std::string("text"),
+                                     5001);
+  EXPECT_FALSE(store->frames().nextPendingScreenshot());
+  EXPECT_EQ(store->frames().pendingFramesInRange(0, 3000), 0);
 
-  auto frames = store->framesForSynthesis(0, 3000);
+  auto frames = store->frames().framesForSynthesis(0, 3000);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].ts, 2000);
   EXPECT_EQ(frames[0].category, "work");
   EXPECT_EQ(frames[0].description, "");
   EXPECT_EQ(frames[0].ocr, "text");
   EXPECT_EQ(frames[0].content, "ctx");
-  EXPECT_EQ(store->overviewRows(0, 3000).size(), 1u);
-  EXPECT_EQ(store->evidenceFrames(0, 3000, 300).size(), 1u);
+  EXPECT_EQ(store->frames().overviewRows(0, 3000).size(), 1u);
+  EXPECT_EQ(store->frames().evidenceFrames(0, 3000, 300).size(), 1u);
 
-  auto listed = store->framesInRange(0, 3000);
+  auto listed = store->frames().framesInRange(0, 3000);
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_FALSE(listed[0].category);
   EXPECT_FALSE(listed[0].description);
@@ -87,27 +90,27 @@ TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
 TEST(Frames, SpansAreHalfOpenAtBothEdges) {
   auto store = Store::inMemory();
   for (int64_t ts : {999, 1000, 1999, 2000}) {
-    const int64_t id = store->insertScreenshot(ts, "/p", "", std::nullopt);
-    if (ts != 1999) store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
-    store->insertCapture(RawCapture("App", std::nullopt, ts));
+    const int64_t id = store->frames().insertScreenshot(ts, "/p", "", std::nullopt);
+    if (ts != 1999) store->frames().markFrameEstimated(id, std::string("work"), {}, {}, 1);
+    store->frames().insertCapture(RawCapture("App", std::nullopt, ts));
   }
-  EXPECT_EQ(tsOf(store->framesForSynthesis(1000, 2000)), (std::vector<int64_t>{1000}));
-  EXPECT_EQ(tsOf(store->evidenceFrames(1000, 2000, 300)), (std::vector<int64_t>{1000}));
-  EXPECT_EQ(store->overviewRows(1000, 2000).size(), 1u);
-  EXPECT_EQ(store->framesInRange(1000, 2000).size(), 2u);
-  EXPECT_EQ(store->pendingFramesInRange(1000, 2000), 1);
-  EXPECT_EQ(store->pendingFramesInRange(1999, 1999), 0);
-  EXPECT_TRUE(store->framesForSynthesis(1000, 1000).empty());
-  EXPECT_EQ(store->capturesCountSince(1000), 3);
-  EXPECT_EQ(store->capturesCountSince(2001), 0);
+  EXPECT_EQ(tsOf(store->frames().framesForSynthesis(1000, 2000)), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(tsOf(store->frames().evidenceFrames(1000, 2000, 300)), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(store->frames().overviewRows(1000, 2000).size(), 1u);
+  EXPECT_EQ(store->frames().framesInRange(1000, 2000).size(), 2u);
+  EXPECT_EQ(store->frames().pendingFramesInRange(1000, 2000), 1);
+  EXPECT_EQ(store->frames().pendingFramesInRange(1999, 1999), 0);
+  EXPECT_TRUE(store->frames().framesForSynthesis(1000, 1000).empty());
+  EXPECT_EQ(store->frames().capturesCountSince(1000), 3);
+  EXPECT_EQ(store->frames().capturesCountSince(2001), 0);
 }
 
 TEST(Frames, RecentCapturesNewestFirstWithRowIdTieBreak) {
   auto store = Store::inMemory();
-  store->insertCapture(RawCapture("A", std::string("t"), 5, std::string("repo")));
-  store->insertCapture(RawCapture("B", std::nullopt, 5));
-  store->insertCapture(RawCapture("C", std::nullopt, 1));
-  auto recent = store->recentCaptures(2);
+  store->frames().insertCapture(RawCapture("A", std::string("t"), 5, std::string("repo")));
+  store->frames().insertCapture(RawCapture("B", std::nullopt, 5));
+  store->frames().insertCapture(RawCapture("C", std::nullopt, 1));
+  auto recent = store->frames().recentCaptures(2);
   ASSERT_EQ(recent.size(), 2u);
   EXPECT_EQ(recent[0], RawCapture("B", std::nullopt, 5));
   EXPECT_EQ(recent[1], RawCapture("A", std::string("t"), 5, std::string("repo")));
@@ -125,17 +128,17 @@ TEST(Frames, EvidenceIsThinnedEvenlyOverTheWholeSpan) {
        std::vector<Case>{{250, 250, 1}, {450, 225, 2}, {700, 234, 3}, {900, 300, 3}}) {
     auto store = Store::inMemory();
     for (int i = 0; i < c.count; ++i) {
-      const int64_t id = store->insertScreenshot(i * 1000, "/p", "", std::nullopt);
-      store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
+      const int64_t id = store->frames().insertScreenshot(i * 1000, "/p", "", std::nullopt);
+      store->frames().markFrameEstimated(id, std::string("work"), {}, {}, 1);
     }
-    const auto ts = tsOf(store->evidenceFrames(0, 10'000'000, 300));
+    const auto ts = tsOf(store->frames().evidenceFrames(0, 10'000'000, 300));
     ASSERT_EQ(ts.size(), c.expectedSize) << c.count;
     for (size_t i = 0; i < ts.size(); ++i)
       ASSERT_EQ(ts[i], static_cast<int64_t>(i) * c.step * 1000);
     // The span's end is represented: the last kept frame is within one step of the end.
     EXPECT_GE(ts.back(), (c.count - c.step) * 1000) << c.count;
-    EXPECT_TRUE(store->evidenceFrames(0, 10'000'000, 0).empty());
-    EXPECT_TRUE(store->evidenceFrames(0, 10'000'000, -1).empty());
+    EXPECT_TRUE(store->frames().evidenceFrames(0, 10'000'000, 0).empty());
+    EXPECT_TRUE(store->frames().evidenceFrames(0, 10'000'000, -1).empty());
   }
 }
 
@@ -144,12 +147,12 @@ TEST(Frames, OverviewDayIsTheLocalDateInTheZoneInForceAtTheQuery) {
   // 2024-03-10 23:59:59.999 and the next millisecond in New York (EDT starts that night).
   const int64_t lastMs = 1710129599999;  // 2024-03-11 03:59:59.999 UTC
   for (int64_t ts : {lastMs, lastMs + 1}) {
-    const int64_t id = store->insertScreenshot(ts, "/p", "app=\"A\"", std::nullopt);
-    store->markFrameEstimated(id, std::string("idle"), {}, {}, 1);
+    const int64_t id = store->frames().insertScreenshot(ts, "/p", "app=\"A\"", std::nullopt);
+    store->frames().markFrameEstimated(id, std::string("idle"), {}, {}, 1);
   }
   {
     ZoneGuard zone("America/New_York");
-    auto rows = store->overviewRows(0, lastMs + 10);
+    auto rows = store->frames().overviewRows(0, lastMs + 10);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].day, "2024-03-10");
     EXPECT_EQ(rows[1].day, "2024-03-11");
@@ -158,7 +161,7 @@ TEST(Frames, OverviewDayIsTheLocalDateInTheZoneInForceAtTheQuery) {
   }
   {
     ZoneGuard zone("UTC");
-    auto rows = store->overviewRows(0, lastMs + 10);
+    auto rows = store->frames().overviewRows(0, lastMs + 10);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].day, "2024-03-11");
   }
@@ -170,11 +173,11 @@ TEST(Frames, FailedAccessYieldsEmptyResultsAndZero) {
   Store store(path);
   tavro::test::RawSqlite raw(path);
   raw.exec("DROP TABLE screenshot");
-  EXPECT_EQ(store.insertScreenshot(1, "/p", "", std::nullopt), 0);
-  EXPECT_FALSE(store.nextPendingScreenshot());
-  EXPECT_EQ(store.bumpFrameAttempts(1), 0);
-  EXPECT_TRUE(store.framesForSynthesis(0, 10).empty());
-  EXPECT_EQ(store.pendingFramesInRange(0, 10), 0);
+  EXPECT_EQ(store.frames().insertScreenshot(1, "/p", "", std::nullopt), 0);
+  EXPECT_FALSE(store.frames().nextPendingScreenshot());
+  EXPECT_EQ(store.frames().bumpFrameAttempts(1), 0);
+  EXPECT_TRUE(store.frames().framesForSynthesis(0, 10).empty());
+  EXPECT_EQ(store.frames().pendingFramesInRange(0, 10), 0);
 }
 
 TEST(Frames, OverviewDaysAgreeWithSqliteLocalDatesInAwkwardZones) {
@@ -195,11 +198,11 @@ TEST(Frames, OverviewDaysAgreeWithSqliteLocalDatesInAwkwardZones) {
     std::vector<int64_t> stamps;
     for (int64_t ts = c.aroundMs - 36 * 3600000LL; ts < c.aroundMs + 36 * 3600000LL; ts += 433000) {
       stamps.push_back(ts);
-      const int64_t id = store->insertScreenshot(ts, "/p", "", std::nullopt);
-      store->markFrameEstimated(id, std::string("work"), {}, {}, 1);
+      const int64_t id = store->frames().insertScreenshot(ts, "/p", "", std::nullopt);
+      store->frames().markFrameEstimated(id, std::string("work"), {}, {}, 1);
     }
     ZoneGuard zone(c.zone);
-    const auto rows = store->overviewRows(INT64_MIN, INT64_MAX);
+    const auto rows = store->frames().overviewRows(INT64_MIN, INT64_MAX);
     ASSERT_EQ(rows.size(), stamps.size()) << c.zone;
     tavro::test::RawSqlite sqlite(":memory:");
     for (std::size_t i = 0; i < rows.size(); ++i) {

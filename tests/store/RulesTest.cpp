@@ -18,7 +18,7 @@ TEST(Rules, UpsertAndDeleteFoldLetterCaseAsciiAndBeyond) {
   Store store(path);
   RawSqlite raw(path);
 
-  store.upsertActivityRule("YouTube", "Break", false, "user", 10);
+  store.rules().upsertActivityRule("YouTube", "Break", false, RuleSource::user, 10);
   EXPECT_EQ(raw.query("SELECT match_value, category, source, hits, updated_ms FROM activity_rule "
                       "WHERE match_value='youtube'"),
             (std::vector<std::string>{"youtube|Break|user|1|10"}));
@@ -31,8 +31,8 @@ TEST(Rules, UpsertAndDeleteFoldLetterCaseAsciiAndBeyond) {
   for (const auto& c : std::vector<Case>{{"ÉTÉ-Client", "été-client", "été-client"},
                                          {"STRASSE", "strasse", "strasse"},
                                          {"ΣΟΦΙΑ", "σοφια", "σοφια"}}) {
-    store.upsertActivityRule(c.written, "Client work", true, "user", 20);
-    store.upsertActivityRule(c.again, "Internal", false, "user", 30);
+    store.rules().upsertActivityRule(c.written, "Client work", true, RuleSource::user, 20);
+    store.rules().upsertActivityRule(c.again, "Internal", false, RuleSource::user, 30);
     EXPECT_EQ(raw.query("SELECT match_value, category, billable, hits FROM activity_rule WHERE "
                         "source='user' AND match_value='" +
                         c.stored + "'"),
@@ -40,12 +40,12 @@ TEST(Rules, UpsertAndDeleteFoldLetterCaseAsciiAndBeyond) {
         << c.written;
   }
 
-  const auto before = store.activityRules().size();
-  store.deleteActivityRule("ÉTÉ-CLIENT");
-  store.deleteActivityRule("NETFLIX");
-  store.deleteActivityRule("never-stored");
-  EXPECT_EQ(store.activityRules().size(), before - 2);
-  for (const auto& rule : store.activityRules()) {
+  const auto before = store.rules().activityRules().size();
+  store.rules().deleteActivityRule("ÉTÉ-CLIENT");
+  store.rules().deleteActivityRule("NETFLIX");
+  store.rules().deleteActivityRule("never-stored");
+  EXPECT_EQ(store.rules().activityRules().size(), before - 2);
+  for (const auto& rule : store.rules().activityRules()) {
     EXPECT_NE(rule.matchValue, "été-client");
     EXPECT_NE(rule.matchValue, "netflix");
   }
@@ -60,43 +60,44 @@ TEST(Rules, BillableReadsAnyNonZeroAsTrue) {
   raw.exec(
       "INSERT INTO activity_rule (match_value, category, billable) VALUES ('a','X',0), "
       "('b','X',7)");
-  auto rules = store.activityRules();
+  auto rules = store.rules().activityRules();
   ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[0], (ActivityRule{"a", "X", false, "prior"}));
-  EXPECT_EQ(rules[1], (ActivityRule{"b", "X", true, "prior"}));
+  EXPECT_EQ(rules[0], (ActivityRule{"a", "X", false, RuleSource::prior}));
+  EXPECT_EQ(rules[1], (ActivityRule{"b", "X", true, RuleSource::prior}));
 }
 
 TEST(Rules, SuggestionsAskOnceAndKeepLatestTotalsWhilePending) {
   auto store = Store::inMemory();
-  store->upsertSuggestion("GitHub.com", "domain", 900'000, "PR review", 100);
-  store->upsertSuggestion("github.com", "repo", 600'000, "smaller", 200);
-  store->upsertSuggestion("ÜBUNG", "app", 700'000, "x", 300);
+  store->rules().upsertSuggestion("GitHub.com", SuggestionKind::domain, 900'000, "PR review", 100);
+  store->rules().upsertSuggestion("github.com", SuggestionKind::repo, 600'000, "smaller", 200);
+  store->rules().upsertSuggestion("ÜBUNG", SuggestionKind::app, 700'000, "x", 300);
 
-  auto pending = store->pendingSuggestions(20);
+  auto pending = store->rules().pendingSuggestions(20);
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(pending[0].subject, "übung");
   EXPECT_EQ(pending[1].subject, "github.com");
   EXPECT_EQ(pending[1].totalMs, 600'000);  // replaced, not added
   EXPECT_EQ(pending[1].sample, "smaller");
-  EXPECT_EQ(pending[1].kind, "domain");  // kind stays
+  EXPECT_EQ(pending[1].kind, SuggestionKind::domain);  // kind stays
 
-  store->setSuggestionStatus(pending[1].id, "dismissed", 400);
-  store->upsertSuggestion("GITHUB.COM", "domain", 5'000'000, "again", 500);
-  store->upsertSuggestion("Übung", "app", 800'000, "y", 600);
-  pending = store->pendingSuggestions(20);
+  store->rules().setSuggestionStatus(pending[1].id, SuggestionStatus::dismissed, 400);
+  store->rules().upsertSuggestion("GITHUB.COM", SuggestionKind::domain, 5'000'000, "again", 500);
+  store->rules().upsertSuggestion("Übung", SuggestionKind::app, 800'000, "y", 600);
+  pending = store->rules().pendingSuggestions(20);
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].subject, "übung");
   EXPECT_EQ(pending[0].totalMs, 800'000);
 
   for (int i = 0; i < 30; ++i) {
-    store->upsertSuggestion("app" + std::to_string(i), "app", i * 1000, "", 1);
+    store->rules().upsertSuggestion("app" + std::to_string(i), SuggestionKind::app, i * 1000, "",
+                                    1);
   }
-  pending = store->pendingSuggestions(20);
+  pending = store->rules().pendingSuggestions(20);
   ASSERT_EQ(pending.size(), 20u);
   EXPECT_EQ(pending[0].subject, "übung");
   EXPECT_EQ(pending[1].totalMs, 29'000);
   for (size_t i = 1; i < pending.size(); ++i) {
     EXPECT_GE(pending[i - 1].totalMs, pending[i].totalMs);
-    EXPECT_EQ(pending[i].status, "pending");
+    EXPECT_EQ(pending[i].status, SuggestionStatus::pending);
   }
 }

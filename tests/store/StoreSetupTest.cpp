@@ -105,7 +105,7 @@ TEST(StoreSetup, ReopeningChangesNothing) {
   const std::string path = dir.file("db.sqlite");
   {
     Store store(path);
-    store.setSetting("appearance", "dark");
+    store.settings().setSetting("appearance", "dark");
   }
   std::vector<std::string> before;
   {
@@ -284,66 +284,66 @@ TEST(StoreSetup, InMemoryStoresAreSeededAndIndependent) {
   auto a = Store::inMemory();
   auto b = Store::inMemory();
   EXPECT_TRUE(a->isInMemory());
-  a->setSetting("k", "a");
-  EXPECT_EQ(a->setting("k"), "a");
-  EXPECT_EQ(b->setting("k"), std::nullopt);
-  EXPECT_EQ(b->setting("personal_seeded"), "1");
+  a->settings().setSetting("k", "a");
+  EXPECT_EQ(a->settings().setting("k"), "a");
+  EXPECT_EQ(b->settings().setting("k"), std::nullopt);
+  EXPECT_EQ(b->settings().setting("personal_seeded"), "1");
 }
 
 TEST(StoreSettings, SettingsCacheIntentsAndAliases) {
   auto store = Store::inMemory();
-  EXPECT_EQ(store->setting("never"), std::nullopt);
-  store->setSetting("empty", "");
-  EXPECT_EQ(store->setting("empty"), "");
-  store->setSetting("mode", "proxy");
-  store->setSetting("mode", "byo_key");
-  EXPECT_EQ(store->setting("mode"), "byo_key");
+  EXPECT_EQ(store->settings().setting("never"), std::nullopt);
+  store->settings().setSetting("empty", "");
+  EXPECT_EQ(store->settings().setting("empty"), "");
+  store->settings().setSetting("mode", "proxy");
+  store->settings().setSetting("mode", "byo_key");
+  EXPECT_EQ(store->settings().setting("mode"), "byo_key");
 
-  store->putSynthCache(100, 3, 90, "{\"a\":1}", 1);
-  store->putSynthCache(100, 4, 95, "{\"a\":2}", 2);
-  auto entry = store->synthCache(100);
+  store->settings().putSynthCache(100, 3, 90, "{\"a\":1}", 1);
+  store->settings().putSynthCache(100, 4, 95, "{\"a\":2}", 2);
+  auto entry = store->settings().synthCache(100);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->frameCount, 4);
   EXPECT_EQ(entry->newestTs, 95);
   EXPECT_EQ(entry->summaryJSON, "{\"a\":2}");
-  EXPECT_EQ(store->synthCache(101), std::nullopt);
-  store->clearSynthCache();
-  EXPECT_EQ(store->synthCache(100), std::nullopt);
+  EXPECT_EQ(store->settings().synthCache(101), std::nullopt);
+  store->settings().clearSynthCache();
+  EXPECT_EQ(store->settings().synthCache(100), std::nullopt);
 
-  EXPECT_EQ(store->dayIntent("2026-12-14"), std::nullopt);
-  store->setDayIntent("2026-12-14", "ship", 1);
-  store->setDayIntent("2026-12-14", "ship it", 2);
-  EXPECT_EQ(store->dayIntent("2026-12-14"), "ship it");
+  EXPECT_EQ(store->settings().dayIntent("2026-12-14"), std::nullopt);
+  store->settings().setDayIntent("2026-12-14", "ship", 1);
+  store->settings().setDayIntent("2026-12-14", "ship it", 2);
+  EXPECT_EQ(store->settings().dayIntent("2026-12-14"), "ship it");
 
-  store->setProjectAlias("  Acme Web \n", " Acme ", 1);
-  ASSERT_EQ(store->projectAliases().size(), 1u);
-  EXPECT_EQ(store->projectAliases()[0].alias, "Acme Web");
-  EXPECT_EQ(store->projectAliases()[0].canonical, "Acme");
-  store->setProjectAlias("ACME WEB", "Acme Corp", 2);  // same row, alias text kept
-  ASSERT_EQ(store->projectAliases().size(), 1u);
-  EXPECT_EQ(store->projectAliases()[0].alias, "Acme Web");
-  EXPECT_EQ(store->projectAliases()[0].canonical, "Acme Corp");
-  store->setProjectAlias(" \t", "Nothing", 3);  // white space only: nothing happens
-  EXPECT_EQ(store->projectAliases().size(), 1u);
-  store->setProjectAlias("acme web", "", 4);  // empty canonical deletes, case-blind
-  EXPECT_TRUE(store->projectAliases().empty());
-  store->setProjectAlias("Beta", "Beta2", 5);
-  store->setProjectAlias("Beta", "Beta", 6);  // alias equal to its name deletes it
-  EXPECT_TRUE(store->projectAliases().empty());
+  store->catalog().setProjectAlias("  Acme Web \n", " Acme ", 1);
+  ASSERT_EQ(store->catalog().projectAliases().size(), 1u);
+  EXPECT_EQ(store->catalog().projectAliases()[0].alias, "Acme Web");
+  EXPECT_EQ(store->catalog().projectAliases()[0].canonical, "Acme");
+  store->catalog().setProjectAlias("ACME WEB", "Acme Corp", 2);  // same row, alias text kept
+  ASSERT_EQ(store->catalog().projectAliases().size(), 1u);
+  EXPECT_EQ(store->catalog().projectAliases()[0].alias, "Acme Web");
+  EXPECT_EQ(store->catalog().projectAliases()[0].canonical, "Acme Corp");
+  store->catalog().setProjectAlias(" \t", "Nothing", 3);  // white space only: nothing happens
+  EXPECT_EQ(store->catalog().projectAliases().size(), 1u);
+  store->catalog().setProjectAlias("acme web", "", 4);  // empty canonical deletes, case-blind
+  EXPECT_TRUE(store->catalog().projectAliases().empty());
+  store->catalog().setProjectAlias("Beta", "Beta2", 5);
+  store->catalog().setProjectAlias("Beta", "Beta", 6);  // alias equal to its name deletes it
+  EXPECT_TRUE(store->catalog().projectAliases().empty());
 }
 
 TEST(StoreSettings, ALockedDatabaseFailsAfterTheBusyTimeOutAndLosesNothing) {
   TempDir dir;
   const std::string path = dir.file("locked.sqlite");
-  Store store(path);
-  store.setSetting("kept", "yes");
+  Store store(path, std::chrono::milliseconds(200));
+  store.settings().setSetting("kept", "yes");
   RawSqlite other(path);
   other.exec("BEGIN EXCLUSIVE");
-  EXPECT_EQ(store.setting("kept"), std::nullopt);  // the read fails once the time-out passed
-  store.setSetting("lost", "1");
+  EXPECT_EQ(store.settings().setting("kept"), std::nullopt);  // the read gives up
+  store.settings().setSetting("lost", "1");
   other.exec("COMMIT");
-  EXPECT_EQ(store.setting("kept"), "yes");
-  EXPECT_EQ(store.setting("lost"), std::nullopt);
+  EXPECT_EQ(store.settings().setting("kept"), "yes");
+  EXPECT_EQ(store.settings().setting("lost"), std::nullopt);
 }
 
 // Another process reading the file (a backup, the sqlite3 shell) holds its read lock for a
@@ -359,8 +359,25 @@ TEST(StoreSettings, AWriteWaitsWhileAnotherConnectionHoldsARead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     reader.exec("COMMIT");
   });
-  store.setSetting("appearance", "dark");
+  const bool written = store.settings().setSetting("appearance", "dark");
   finish.join();
-  EXPECT_EQ(store.setting("appearance"), "dark");
+  EXPECT_TRUE(written);
+  EXPECT_EQ(store.settings().setting("appearance"), "dark");
   EXPECT_EQ(reader.one("SELECT value FROM setting WHERE key='appearance'"), "dark");
+}
+
+TEST(StoreSettings, AFailureIsLoggedOnceWithItsCodeAndNoData) {
+  TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  Store store(path);
+  RawSqlite(path).exec("DROP TABLE setting");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(store.settings().setSetting("byok_api_key", "sk-do-not-log"));
+  EXPECT_EQ(store.settings().setting("byok_api_key"), std::nullopt);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log,
+            "tavro: store: setSetting failed: SQLite result 1 (SQL logic error)\n"
+            "tavro: store: setting failed: SQLite result 1 (SQL logic error)\n");
+  EXPECT_EQ(log.find("sk-do-not-log"), std::string::npos);
+  EXPECT_EQ(log.find("byok_api_key"), std::string::npos);
 }

@@ -516,7 +516,7 @@ class DayMaker {
       if (i == 0) f.ocr = "the invoice";
       in.frames.push_back(std::move(f));
     }
-    in.rules.push_back({"invoice", "Admin", false, "user"});
+    in.rules.push_back({"invoice", "Admin", false, RuleSource::user});
   }
 
   std::vector<CatDesc> cats() {
@@ -536,27 +536,27 @@ class DayMaker {
 
   std::vector<ActivityRule> rules() {
     static const std::vector<ActivityRule> pool = {
-        {"youtube", "Break", false, "prior"},
-        {"invoice", "Admin", false, "user"},
-        {"forecast", "Internal", false, "user"},
-        {"q3 forecast", "Client work", true, "user"},
-        {"#client-acme", "Comms", true, "user"},
-        {"tavro", "Client work", true, "user"},
-        {"café", "Personal", false, "user"},
-        {"σίσυφος", "Internal", false, "user"},
-        {"", "Admin", false, "user"},
-        {"web-app", "Client work", true, "learned"},
-        {"i\xCC\x87stanbul", "Personal", false, "prior"},
-        {"kelvin", "Internal", false, "user"},
-        {"lo-fi", "Break", false, "User"},
-        {"github.com/acme", "Client work", true, "user"},
-        {"news", "Break", false, "prior"},
+        {"youtube", "Break", false, RuleSource::prior},
+        {"invoice", "Admin", false, RuleSource::user},
+        {"forecast", "Internal", false, RuleSource::user},
+        {"q3 forecast", "Client work", true, RuleSource::user},
+        {"#client-acme", "Comms", true, RuleSource::user},
+        {"tavro", "Client work", true, RuleSource::user},
+        {"café", "Personal", false, RuleSource::user},
+        {"σίσυφος", "Internal", false, RuleSource::user},
+        {"", "Admin", false, RuleSource::user},
+        {"web-app", "Client work", true, RuleSource::learned},
+        {"i\xCC\x87stanbul", "Personal", false, RuleSource::prior},
+        {"kelvin", "Internal", false, RuleSource::user},
+        {"lo-fi", "Break", false, ruleSourceFromDB("User")},
+        {"github.com/acme", "Client work", true, RuleSource::user},
+        {"news", "Break", false, RuleSource::prior},
         // Values that end at a frame's last character or reach into the next frame.
-        {"idle=\"300s\" ", "Break", false, "prior"},
-        {"2s\" app=\"slack", "Comms", true, "user"},
-        {"x invoice", "Admin", false, "user"},
+        {"idle=\"300s\" ", "Break", false, RuleSource::prior},
+        {"2s\" app=\"slack", "Comms", true, RuleSource::user},
+        {"x invoice", "Admin", false, RuleSource::user},
         // Longer than the rest and all in the signals text but its last character.
-        {"repo=\"\" idle=\"2s\" x", "Admin", false, "user"},
+        {"repo=\"\" idle=\"2s\" x", "Admin", false, RuleSource::user},
     };
     std::vector<ActivityRule> rules;
     for (const ActivityRule& r : pool) {

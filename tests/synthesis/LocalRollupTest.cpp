@@ -72,7 +72,7 @@ TEST(LocalRollup, IdleRunsTakeTheIdleCategoryWhateverTheRules) {
   std::vector<SynthFrame> frames;
   addRun(frames, 0, 5, 60000, "Slack", "general", "", "idle");
   addRun(frames, 300000, 5, 60000, "Code", "x", "", " IDLE ");
-  const std::vector<ActivityRule> rules = {{"slack", "Comms", true, "user"}};
+  const std::vector<ActivityRule> rules = {{"slack", "Comms", true, RuleSource::user}};
   const SessionSummary s = rollup(frames, 600000, kDefaultCats, rules);
   ASSERT_FALSE(s.segments.empty());
   for (const SessionSegment& seg : s.segments) {
@@ -107,7 +107,7 @@ TEST(LocalRollup, BriefDetourJoinsTheLargerNeighbourThenRunsMerge) {
 }
 
 TEST(LocalRollup, ShortRunsJoinOnlyNeighboursOfTheirKind) {
-  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, RuleSource::user}};
   struct Case {
     std::string name;
     std::vector<SynthFrame> frames;
@@ -144,7 +144,7 @@ TEST(LocalRollup, RulesDecideCategoryFromSignalsThenBoundedScreenText) {
     f.ocr = std::move(ocr);
     return f;
   };
-  const std::vector<ActivityRule> rules = {{"invoice", "Admin", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"invoice", "Admin", false, RuleSource::user}};
   std::vector<SynthFrame> frames;
   for (int k = 0; k < 4; ++k) frames.push_back(withOcr(k * 60000, "nothing here"));
   frames.push_back(withOcr(240000, "the INVOICE total"));
@@ -157,7 +157,7 @@ TEST(LocalRollup, RulesDecideCategoryFromSignalsThenBoundedScreenText) {
   // Letter case folds beyond ASCII in signals too ("CAFÉ" holds the rule "café").
   const std::vector<SynthFrame> cafe = {frame(0, "Firefox", "CAF\xC3\x89 menu"),
                                         frame(60000, "Firefox", "CAF\xC3\x89 menu")};
-  const std::vector<ActivityRule> cafeRule = {{"caf\xC3\xA9", "Personal", false, "user"}};
+  const std::vector<ActivityRule> cafeRule = {{"caf\xC3\xA9", "Personal", false, RuleSource::user}};
   EXPECT_EQ(rollup(cafe, 120000, kDefaultCats, cafeRule).segments.at(0).category, "Personal");
 
   // Once the rule text has passed 3,999 characters no later frame's text is read.

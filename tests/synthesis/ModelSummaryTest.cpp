@@ -230,7 +230,7 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
   const auto frames = minuteFrames(3);
   const std::string good =
       R"({"narrative":"n","segments":[{"start":0,"end":2,"category":"Client work"}]})";
-  const std::vector<ActivityRule> rules = {{"code", "Personal", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"code", "Personal", false, RuleSource::user}};
   auto summarize = [&](ScriptedModel& m) {
     const ChatModel model = m.model();
     return Synthesizer::summarizeSession(

@@ -48,10 +48,10 @@ TEST(Prompts, SystemPromptIsExactToTheByte) {
   const std::vector<CatDesc> cats = {{"Client work", "Billable work for a client.", true, false},
                                      {"Break", "", false, true}};
   const std::vector<ProjDesc> projects = {{"Pelmora", "pelmora, web-app"}, {"Internal site", ""}};
-  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, "prior"},
-                                           {"figma", "Client work", true, "user"},
-                                           {"netflix", "Personal", false, "User"},
-                                           {"jira", "Admin", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, RuleSource::prior},
+                                           {"figma", "Client work", true, RuleSource::user},
+                                           {"netflix", "Personal", false, ruleSourceFromDB("User")},
+                                           {"jira", "Admin", false, RuleSource::user}};
   EXPECT_EQ(Synthesizer::buildSystem({.cats = cats,
                                       .projects = projects,
                                       .rules = rules,
@@ -70,7 +70,8 @@ TEST(Prompts, SystemPromptListsAreBounded) {
   std::vector<ActivityRule> rules;
   std::vector<ProjDesc> projects;
   std::vector<SessionSegment> previous;
-  for (int k = 0; k < 31; ++k) rules.push_back({"rule" + std::to_string(k), "C", true, "user"});
+  for (int k = 0; k < 31; ++k)
+    rules.push_back({"rule" + std::to_string(k), "C", true, RuleSource::user});
   for (int k = 0; k < 25; ++k) projects.push_back({"P#" + std::to_string(k), ""});
   for (int k = 0; k < 13; ++k) previous.push_back(previousSegment("seg" + std::to_string(k), "C"));
   const std::string prompt =

@@ -71,9 +71,9 @@ TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
   };
   for (const Case& c : cases) {
     auto store = Store::inMemory();
-    store->setSetting("device_id", kDevice);
-    if (c.mode) store->setSetting("provider_mode", *c.mode);
-    if (c.ownBase) store->setSetting("byok_base_url", *c.ownBase);
+    store->settings().setSetting("device_id", kDevice);
+    if (c.mode) store->settings().setSetting("provider_mode", *c.mode);
+    if (c.ownBase) store->settings().setSetting("byok_base_url", *c.ownBase);
     MemoryCredentials keys;
     keys.secret = "sk-user";
     const std::string label = c.mode.value_or("<absent>");
@@ -95,8 +95,8 @@ TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
 
 TEST(ProviderResolver, OwnKeyModeWithoutAKeyCannotReachAProvider) {
   auto store = Store::inMemory();
-  store->setSetting("provider_mode", "byo_key");
-  store->setSetting("device_id", kDevice);
+  store->settings().setSetting("provider_mode", "byo_key");
+  store->settings().setSetting("device_id", kDevice);
   MemoryCredentials keys;
   for (std::optional<std::string> stored :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
@@ -154,7 +154,7 @@ TEST(ProviderResolver, EnvironmentSetEmptyOrUnset) {
   };
   for (const Case& c : cases) {
     auto store = Store::inMemory();
-    store->setSetting("provider_mode", c.mode);
+    store->settings().setSetting("provider_mode", c.mode);
     MemoryCredentials keys;
     keys.secret = "sk-user";
     ProviderConfig synthesis = ProviderResolver::resolveSynthesis(*store, keys, envOf(c.env));
@@ -187,7 +187,7 @@ TEST(ProviderResolver, DeviceIdentifierValidity) {
   };
   for (const Case& c : cases) {
     auto store = Store::inMemory();
-    if (c.stored) store->setSetting("device_id", *c.stored);
+    if (c.stored) store->settings().setSetting("device_id", *c.stored);
     Env env;
     if (c.env) env["TAVRO_DEVICE_ID"] = *c.env;
     EXPECT_EQ(ProviderResolver::deviceId(*store, envOf(env)), c.expected) << c.name;
@@ -217,15 +217,15 @@ TEST(ProviderResolver, LegacyKeyMovesOnlyWhenTheCredentialStoreHoldsIt) {
   };
   for (const Case& c : cases) {
     auto store = Store::inMemory();
-    store->setSetting("provider_mode", "byo_key");
-    store->setSetting("byok_api_key", "sk-legacy");
+    store->settings().setSetting("provider_mode", "byo_key");
+    store->settings().setSetting("byok_api_key", "sk-legacy");
     MemoryCredentials keys;
     keys.secret = c.inStore;
     keys.refuseWrites = c.refuseWrites;
     keys.readBackOther = c.readBackOther;
     ProviderConfig config = ProviderResolver::resolveSynthesis(*store, keys, envOf({}));
     EXPECT_EQ(config.apiKey, c.usedKey) << c.name;
-    EXPECT_EQ(store->setting("byok_api_key"), c.settingAfter) << c.name;
+    EXPECT_EQ(store->settings().setting("byok_api_key"), c.settingAfter) << c.name;
     EXPECT_EQ(keys.secret, c.storeAfter) << c.name;
     // A second read finds the key where the first left it; the setting is read at most once
     // after a successful move.
@@ -245,17 +245,17 @@ TEST(ProviderResolver, WritingTheKey) {
   EXPECT_TRUE(UserKeyStore::write("", *store, keys));
   EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
   EXPECT_FALSE(keys.secret.has_value());
-  EXPECT_EQ(store->setting("byok_api_key"), std::nullopt);
+  EXPECT_EQ(store->settings().setting("byok_api_key"), std::nullopt);
 
   // A store that takes nothing: the new key is refused and kept nowhere, and removing the
   // key also clears a legacy copy that could not be moved.
-  store->setSetting("byok_api_key", "sk-legacy");
+  store->settings().setSetting("byok_api_key", "sk-legacy");
   keys.refuseWrites = true;
   EXPECT_FALSE(UserKeyStore::write("sk-two", *store, keys));
-  EXPECT_EQ(store->setting("byok_api_key"), "sk-legacy");
+  EXPECT_EQ(store->settings().setting("byok_api_key"), "sk-legacy");
   EXPECT_EQ(UserKeyStore::read(*store, keys), "sk-legacy");
   (void)UserKeyStore::write("", *store, keys);
-  EXPECT_EQ(store->setting("byok_api_key"), "");
+  EXPECT_EQ(store->settings().setting("byok_api_key"), "");
   EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
 }
 

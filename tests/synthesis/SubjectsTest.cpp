@@ -50,7 +50,7 @@ TEST(Subjects, RecurringUncoveredThingsBecomeSubjects) {
       minutesOf(90 * kMin, 11, "Firefox", "youtube.com - cats"),
       minutesOf(101 * kMin, 9, "Notes", "n"),
   });
-  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, "prior"}};
+  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, RuleSource::prior}};
   const auto subjects = Synthesizer::detectSubjects(frames, 110 * kMin, rules, 10 * kMin);
   const std::vector<Subject> expected = {
       {"tavro", "repo", 12 * kMin, "main.rs - Tavro"},
@@ -59,8 +59,8 @@ TEST(Subjects, RecurringUncoveredThingsBecomeSubjects) {
   };
   EXPECT_EQ(subjects, expected);
 
-  const std::vector<ActivityRule> covering = {{"github", "Client work", true, "user"},
-                                              {"figma", "Design", true, "learned"}};
+  const std::vector<ActivityRule> covering = {{"github", "Client work", true, RuleSource::user},
+                                              {"figma", "Design", true, RuleSource::learned}};
   const auto fewer = Synthesizer::detectSubjects(frames, 110 * kMin, covering, 10 * kMin);
   ASSERT_EQ(fewer.size(), 2u);
   EXPECT_EQ(fewer[0].subject, "tavro");
@@ -80,12 +80,12 @@ TEST(Subjects, UserRulesOverrideModelCategories) {
                         minutesOf(10 * kMin, 10, "Code", "x", "tavro")});
   frames[7].ocr = "Invoice 42";
 
-  const std::vector<ActivityRule> notUser = {{"youtube", "Personal", false, "prior"},
-                                             {"invoice", "Admin", false, "User"}};
+  const std::vector<ActivityRule> notUser = {{"youtube", "Personal", false, RuleSource::prior},
+                                             {"invoice", "Admin", false, ruleSourceFromDB("User")}};
   EXPECT_EQ(Synthesizer::applyUserRuleOverrides(s, frames, notUser), s);
 
-  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, "user"},
-                                           {"invoice", "Admin", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, RuleSource::user},
+                                           {"invoice", "Admin", false, RuleSource::user}};
   const SessionSummary o = Synthesizer::applyUserRuleOverrides(s, frames, rules);
   ASSERT_EQ(o.segments.size(), 3u);
   EXPECT_EQ(o.segments[0].category, "Personal");
@@ -112,7 +112,7 @@ TEST(Subjects, OutOfOrderSegmentsKeepTheirOwnFramesForOverrides) {
   s.segments = {segment(5 * kMin, 10 * kMin, "Client work"), segment(0, 5 * kMin, "Client work")};
   const auto frames =
       concat({minutesOf(0, 5, "Code", "x", "tavro"), minutesOf(5 * kMin, 5, "Firefox", "YouTube")});
-  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, "user"}};
+  const std::vector<ActivityRule> rules = {{"youtube", "Personal", false, RuleSource::user}};
   const SessionSummary o = Synthesizer::applyUserRuleOverrides(s, frames, rules);
   // Bounded by the next segment's start, the first would hold no frame and keep its category.
   EXPECT_EQ(o.segments[0].category, "Personal");

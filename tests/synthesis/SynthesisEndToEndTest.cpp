@@ -40,18 +40,18 @@ class SynthesisEndToEnd : public ::testing::Test {
       const std::string signals =
           editor ? signalsOf("Code", "billing.rs - pelmora-api", "pelmora-api", "2s")
                  : signalsOf("Slack", "#client-acme", "", "4s");
-      const int64_t id = store_->insertScreenshot(
+      const int64_t id = store_->frames().insertScreenshot(
           kFrom + k * kMin, "s" + std::to_string(k) + ".png", signals, std::nullopt);
       ASSERT_GT(id, 0);
-      store_->markFrameEstimated(
+      store_->frames().markFrameEstimated(
           id, std::string("work"), std::string(editor ? "Editing billing.rs" : "Chat with Acme"),
           std::string(editor ? "fn round_total" : "invoice question"), kFrom + k * kMin + 1000);
     }
-    frames_ = store_->framesForSynthesis(kFrom, toMs_);
-    for (const Category& c : store_->listCategories()) {
+    frames_ = store_->frames().framesForSynthesis(kFrom, toMs_);
+    for (const Category& c : store_->catalog().listCategories()) {
       cats_.push_back({c.name, c.details, c.billableDefault, c.isIdle});
     }
-    rules_ = store_->activityRules();
+    rules_ = store_->rules().activityRules();
     projects_ = {{"Pelmora", "pelmora-api"}, {"Acme", "acme"}};
   }
 

@@ -47,19 +47,19 @@ TEST(UserKeyStore, KeyLivesInTheSecretService) {
   EXPECT_EQ(again.read(), std::nullopt);
   EXPECT_EQ(UserKeyStore::read(*store, keyring), std::nullopt);
   // The key never went to the settings.
-  EXPECT_EQ(store->setting("byok_api_key"), std::nullopt);
+  EXPECT_EQ(store->settings().setting("byok_api_key"), std::nullopt);
 }
 
 TEST(UserKeyStore, LegacyKeyMovesIntoTheSecretService) {
   if (!haveSessionBus()) GTEST_SKIP() << "needs the test environment's Secret Service";
   SecretServiceCredentialStore keyring(testAccount("legacy"));
   auto store = Store::inMemory();
-  store->setSetting("provider_mode", "byo_key");
-  store->setSetting("byok_api_key", "sk-legacy");
+  store->settings().setSetting("provider_mode", "byo_key");
+  store->settings().setSetting("byok_api_key", "sk-legacy");
 
   ProviderConfig config = ProviderResolver::resolveSynthesis(*store, keyring);
   EXPECT_EQ(config.apiKey, "sk-legacy");
-  EXPECT_EQ(store->setting("byok_api_key"), "");
+  EXPECT_EQ(store->settings().setting("byok_api_key"), "");
   EXPECT_EQ(keyring.read(), "sk-legacy");
   EXPECT_TRUE(keyring.remove());
 }
@@ -77,13 +77,13 @@ TEST(UserKeyStoreChild, WithoutSecretService) {
   EXPECT_EQ(UserKeyStore::read(store, keyring), std::nullopt);
   EXPECT_FALSE(UserKeyStore::write("sk-new", store, keyring));
   EXPECT_EQ(UserKeyStore::read(store, keyring), std::nullopt);
-  EXPECT_EQ(store.setting("byok_api_key"), std::nullopt);
+  EXPECT_EQ(store.settings().setting("byok_api_key"), std::nullopt);
 
   // A key left in the settings by an earlier version stays there and is used.
-  store.setSetting("provider_mode", "byo_key");
-  store.setSetting("byok_api_key", "sk-legacy");
+  store.settings().setSetting("provider_mode", "byo_key");
+  store.settings().setSetting("byok_api_key", "sk-legacy");
   EXPECT_EQ(ProviderResolver::resolveSynthesis(store, keyring).apiKey, "sk-legacy");
-  EXPECT_EQ(store.setting("byok_api_key"), "sk-legacy");
+  EXPECT_EQ(store.settings().setting("byok_api_key"), "sk-legacy");
 }
 
 TEST(UserKeyStore, WithoutSecretServiceNothingIsKept) {
@@ -115,7 +115,7 @@ TEST(UserKeyStore, WithoutSecretServiceNothingIsKept) {
   // Nothing was kept in a file of our own or of the library's.
   EXPECT_TRUE(std::filesystem::is_empty(home));
   Store store(dir.file("tavro-raw.sqlite"));
-  EXPECT_EQ(store.setting("byok_api_key"), "sk-legacy");
+  EXPECT_EQ(store.settings().setting("byok_api_key"), "sk-legacy");
 }
 
 }  // namespace
