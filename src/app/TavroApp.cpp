@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/AppCoreBridge.h"
+#include "design/EngineSetup.h"
 
 namespace tavro {
 
@@ -64,6 +65,7 @@ TavroApp::~TavroApp() {
 
 bool TavroApp::start() {
   engine_ = new QQmlApplicationEngine(this);
+  EngineSetup::prepare(*engine_);
   engine_->addUrlInterceptor(new LocalOnlyInterceptor());
   engine_->load(QUrl(QStringLiteral("qrc:/Tavro/Main.qml")));
   const auto roots = engine_->rootObjects();

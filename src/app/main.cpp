@@ -4,6 +4,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
+#include <QIcon>
 #include <QQuickStyle>
 #include <QSocketNotifier>
 #include <QThread>
@@ -30,6 +31,7 @@
 #include "synthesis/Provider.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
+Q_IMPORT_QML_PLUGIN(Tavro_DesignPlugin)
 
 namespace {
 
@@ -93,7 +95,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Tavro"));
   QApplication::setApplicationVersion(QStringLiteral(TAVRO_VERSION));
   QApplication::setOrganizationDomain(QStringLiteral("tavro.app"));
-  QApplication::setDesktopFileName(QStringLiteral("app.tavro.desktop"));
+  // The launcher entry is app.tavro.desktop; docks match windows to it by this name and
+  // by the window class "Tavro" (the application name).
+  QApplication::setDesktopFileName(QStringLiteral("app.tavro"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.tavro.svg")));
   QApplication::setQuitOnLastWindowClosed(false);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +256,38 @@ TEST_F(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
   const pid_t again = start();
   EXPECT_EQ(waitExit(again, 15s), std::optional<int>(0));
   EXPECT_EQ(waitForWindows(dpy, app, 1, 10s), 1);
+
+  kill(app, SIGTERM);
+  if (!waitExit(app, 15s)) kill(app, SIGKILL);
+}
+
+TEST_F(AppLaunch, WindowClassMatchesTheLauncherEntry) {
+  // Docks match a window to its launcher by WM_CLASS and the entry's StartupWMClass.
+  std::ifstream entry(TAVRO_DESKTOP_FILE);
+  std::string line, wmClass;
+  while (std::getline(entry, line)) {
+    if (line.rfind("StartupWMClass=", 0) == 0) wmClass = line.substr(15);
+  }
+  ASSERT_FALSE(wmClass.empty()) << "no StartupWMClass in " << TAVRO_DESKTOP_FILE;
+
+  const pid_t app = start();
+  ASSERT_GT(app, 0);
+  ASSERT_EQ(waitForWindows(dpy, app, 1, 20s), 1);
+  const Window window = findWindow(dpy, DefaultRootWindow(dpy), "Tavro", app);
+  ASSERT_NE(window, 0u);
+
+  const std::string command = "xprop -id " + std::to_string(window) + " WM_CLASS";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+  }
+  // WM_CLASS(STRING) = "instance", "class"
+  const auto comma = output.rfind(", \"");
+  ASSERT_NE(comma, std::string::npos) << output;
+  const std::string cls = output.substr(comma + 3, output.rfind('"') - comma - 3);
+  EXPECT_EQ(cls, wmClass) << output;
 
   kill(app, SIGTERM);
   if (!waitExit(app, 15s)) kill(app, SIGKILL);

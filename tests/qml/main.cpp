@@ -1,11 +1,21 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <QApplication>
+#include <QQmlEngine>
 #include <QQuickStyle>
 
 #include "FakeCoreBridge.h"
+#include "design/EngineSetup.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
+Q_IMPORT_QML_PLUGIN(Tavro_DesignPlugin)
+
+// Gives each test engine what the app's engines get.
+class Setup : public QObject {
+  Q_OBJECT
+ public Q_SLOTS:
+  void qmlEngineAvailable(QQmlEngine* engine) { tavro::EngineSetup::prepare(*engine); }
+};
 
 // The QML tests run in a QApplication, as the app does (the tray icon needs widgets), with
 // a fake core that each test drives through `Core`.
@@ -14,5 +24,8 @@ int main(int argc, char** argv) {
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   tavro::FakeCoreBridge core;
   tavro::CoreBridge::setInstance(&core);
-  return quick_test_main(argc, argv, "tavro_qml", QUICK_TEST_SOURCE_DIR);
+  Setup setup;
+  return quick_test_main_with_setup(argc, argv, "tavro_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }
+
+#include "main.moc"

@@ -7,7 +7,8 @@ TestCase {
     when: windowShown
 
     function init() {
-        Core.reset()
+        // The fake core of the tests has reset(); the interface qmllint knows has not.
+        Core.reset() // qmllint disable type
     }
 
     function createWindow() {

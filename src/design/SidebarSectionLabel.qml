@@ -1,0 +1,12 @@
+import QtQuick
+import Tavro.Design
+
+// The heading of a sidebar or panel section, in capitals.
+Text {
+    property string title
+
+    text: title.toUpperCase()
+    textFormat: Text.PlainText
+    font: Theme.font(11, Font.DemiBold)
+    color: Theme.textTertiary
+}
