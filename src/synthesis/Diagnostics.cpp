@@ -28,6 +28,15 @@ std::string utcTimestamp() {
                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
+bool isUrl(const std::string& text) {
+  CURLU* url = curl_url();
+  const bool parsed =
+      url != nullptr && !text.empty() &&
+      curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  curl_url_cleanup(url);
+  return parsed;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -52,6 +61,7 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 Diagnostics::Diagnostics(std::string endpoint, DeviceHash deviceHash, const std::string& dataDir,
                          bool consented, IsOffline isOffline, Options options)
     : endpoint_(std::move(endpoint)),
+      uploads_(isUrl(endpoint_)),
       deviceHash_(std::move(deviceHash)),
       appVersion_(std::move(options.appVersion)),
       buildNumber_(std::move(options.buildNumber)),
@@ -133,6 +143,7 @@ void Diagnostics::reportDegraded(const std::string& feature, const std::string& 
 }
 
 void Diagnostics::queue(const std::string& reportType, const nlohmann::ordered_json& extra) {
+  if (!uploads_) return;
   {
     std::lock_guard guard(lock_);
     if (!consented_) return;
@@ -179,6 +190,7 @@ void Diagnostics::appendRawLocked(const std::string& bytes) {
 }
 
 void Diagnostics::runPass() {
+  if (!uploads_) return;
   std::string content;
   {
     std::lock_guard guard(lock_);

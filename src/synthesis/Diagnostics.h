@@ -31,7 +31,9 @@ class Diagnostics {
     std::chrono::milliseconds requestTimeout{15000};
   };
 
-  // Starts the worker and schedules one pass, so events of earlier runs go out soon.
+  // Starts the worker and schedules one pass, so events of earlier runs go out soon. An
+  // endpoint that is empty or no URL means no upload: events are neither kept nor sent,
+  // since nothing would ever take them out of the file.
   // isOffline is called with this object's lock held: it may take the network log's lock
   // but nothing that could wait for this object.
   Diagnostics(std::string endpoint, DeviceHash deviceHash, const std::string& dataDir,
@@ -75,6 +77,7 @@ class Diagnostics {
   void workerLoop();
 
   const std::string endpoint_;
+  const bool uploads_;
   const DeviceHash deviceHash_;
   const std::string appVersion_;
   const std::string buildNumber_;

@@ -22,8 +22,21 @@ std::string openrouterBaseURL(const ProviderResolver::Environment& env) {
   return env("OPENROUTER_BASE_URL").value_or(ProviderResolver::kOpenRouterRoot);
 }
 
-std::string proxyBaseURL(const ProviderResolver::Environment& env) {
-  return env("TAVRO_PROXY_URL").value_or(ProviderResolver::kProxyRoot);
+std::string proxyBaseURL(const ProviderResolver::Environment& env, std::string_view root) {
+  return env("TAVRO_PROXY_URL").value_or(std::string(root));
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+std::unique_ptr<CURLU, UrlDeleter> parseUrl(const std::string& text) {
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || text.empty() ||
+      curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return nullptr;
+  }
+  return url;
 }
 
 bool isDeviceId(const std::string& text) {
@@ -36,8 +49,8 @@ bool isDeviceId(const std::string& text) {
 }
 
 ProviderConfig resolve(Store& store, CredentialStore& credentials,
-                       const ProviderResolver::Environment& env, const char* feature,
-                       const char* modelVariable) {
+                       const ProviderResolver::Environment& env, std::string_view proxyRoot,
+                       const char* feature, const char* modelVariable) {
   ProviderConfig config;
   config.feature = feature;
   config.model = env(modelVariable).value_or(ProviderResolver::kDefaultModel);
@@ -57,14 +70,14 @@ ProviderConfig resolve(Store& store, CredentialStore& credentials,
     config.apiKey = UserKeyStore::read(store, credentials);
     return config;
   }
-  config.baseURL = proxyBaseURL(env);
+  std::string base = proxyBaseURL(env, proxyRoot);
+  // No proxy to ask, as for an own endpoint without a URL: the installation identifier and
+  // the user's texts go nowhere, and the local result is used.
+  if (!parseUrl(base)) return config;
+  config.baseURL = std::move(base);
   config.deviceId = ProviderResolver::deviceId(store, env);
   return config;
 }
-
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
 
 }  // namespace
 
@@ -77,13 +90,14 @@ ProviderResolver::Environment ProviderResolver::processEnvironment() {
 }
 
 ProviderConfig ProviderResolver::resolveSynthesis(Store& store, CredentialStore& credentials,
-                                                  const Environment& env) {
-  return resolve(store, credentials, env, "synthesis", "OPENROUTER_SYNTHESIS_MODEL");
+                                                  const Environment& env,
+                                                  std::string_view proxyRoot) {
+  return resolve(store, credentials, env, proxyRoot, "synthesis", "OPENROUTER_SYNTHESIS_MODEL");
 }
 
 ProviderConfig ProviderResolver::resolveText(Store& store, CredentialStore& credentials,
-                                             const Environment& env) {
-  return resolve(store, credentials, env, "text", "OPENROUTER_TEXT_MODEL");
+                                             const Environment& env, std::string_view proxyRoot) {
+  return resolve(store, credentials, env, proxyRoot, "text", "OPENROUTER_TEXT_MODEL");
 }
 
 std::optional<std::string> ProviderResolver::deviceId(Store& store, const Environment& env) {
@@ -93,13 +107,10 @@ std::optional<std::string> ProviderResolver::deviceId(Store& store, const Enviro
   return candidate;
 }
 
-std::optional<std::string> ProviderResolver::diagnosticsURL(const Environment& env) {
-  const std::string base = proxyBaseURL(env);
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url ||
-      curl_url_set(url.get(), CURLUPART_URL, base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return std::nullopt;
-  }
+std::optional<std::string> ProviderResolver::diagnosticsURL(const Environment& env,
+                                                            std::string_view proxyRoot) {
+  auto url = parseUrl(proxyBaseURL(env, proxyRoot));
+  if (!url) return std::nullopt;
   if (curl_url_set(url.get(), CURLUPART_PATH, "/api/diagnostics", 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK) {

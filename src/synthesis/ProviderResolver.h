@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/ProviderConfig.h"
 #include "store/Store.h"
@@ -15,12 +16,22 @@ namespace tavro {
 // no state: every call reads all three again.
 namespace ProviderResolver {
 
-// Built-in endpoints; configuration of the build, not of the user.
-inline constexpr const char* kProxyRoot = "https://api.tavro.app/api/llm/v1";
+// Endpoints of a hosted service: settings of the build (the CMake cache variables of the
+// same names), not of the user, and empty unless the build names them. Without a proxy root
+// that parses there is no proxy (the local results are used); without a diagnostics
+// endpoint nothing is uploaded.
+#ifndef TAVRO_PROXY_ROOT
+#define TAVRO_PROXY_ROOT ""
+#endif
+#ifndef TAVRO_DIAGNOSTICS_URL
+#define TAVRO_DIAGNOSTICS_URL ""
+#endif
+
+inline constexpr const char* kProxyRoot = TAVRO_PROXY_ROOT;
 inline constexpr const char* kOpenRouterRoot = "https://openrouter.ai/api/v1";
 inline constexpr const char* kDefaultModel = "google/gemini-2.5-flash-lite";
 // Where diagnostics go when diagnosticsURL() gives none.
-inline constexpr const char* kBuiltInDiagnosticsURL = "https://api.tavro.app/api/diagnostics";
+inline constexpr const char* kBuiltInDiagnosticsURL = TAVRO_DIAGNOSTICS_URL;
 
 // Looks an environment variable up: absent when not set, the (possibly empty) value
 // otherwise.
@@ -28,16 +39,20 @@ using Environment = std::function<std::optional<std::string>(const std::string& 
 // The process environment, read afresh at every lookup.
 Environment processEnvironment();
 
-// Session summaries and recaps.
+// Session summaries and recaps. `proxyRoot` is the proxy base when TAVRO_PROXY_URL is not
+// set; a proxy base that is empty or no URL gives a configuration that reaches nothing.
 ProviderConfig resolveSynthesis(Store& store, CredentialStore& credentials,
-                                const Environment& env = processEnvironment());
+                                const Environment& env = processEnvironment(),
+                                std::string_view proxyRoot = kProxyRoot);
 // Attribution of segments to projects.
 ProviderConfig resolveText(Store& store, CredentialStore& credentials,
-                           const Environment& env = processEnvironment());
+                           const Environment& env = processEnvironment(),
+                           std::string_view proxyRoot = kProxyRoot);
 
 // The diagnostics endpoint: the proxy base's scheme, user, host and port with the path
 // "/api/diagnostics"; absent when the base is not a URL.
-std::optional<std::string> diagnosticsURL(const Environment& env = processEnvironment());
+std::optional<std::string> diagnosticsURL(const Environment& env = processEnvironment(),
+                                          std::string_view proxyRoot = kProxyRoot);
 
 // The installation identifier for the proxy: the setting `device_id`, or when that is
 // absent or empty a non-empty TAVRO_DEVICE_ID; kept only when it is exactly 64

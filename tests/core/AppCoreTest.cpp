@@ -204,6 +204,17 @@ TEST_F(AppCoreTest, AnalyticsHashIsSixteenHexDigitsOfTheSaltedIdentifier) {
   EXPECT_EQ(AppCore::analyticsHash(std::string("abc"), "|test-salt"), "7b7cf95fc1c2d0bc");
 }
 
+TEST_F(AppCoreTest, ABuildWithoutAServiceStoresConsentButQueuesNothing) {
+  AppCore core(parts());
+  core.setDiagnosticsConsent(true);
+  core.diagnostics().reportDegraded("synthesis", "offline", {});
+  core.diagnostics().waitForPasses();
+  EXPECT_EQ(query("SELECT value FROM setting WHERE key='diagnostics_consent'"),
+            (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(core.state().diagnosticsConsent);
+  EXPECT_FALSE(fs::exists(dataDir + "/" + Diagnostics::kQueueFileName));
+}
+
 // Diagnostics uploads go to a loopback peer named through the proxy variable.
 class AppCoreConsentTest : public AppCoreTest {
  protected:

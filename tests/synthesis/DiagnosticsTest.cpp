@@ -212,6 +212,20 @@ TEST(Diagnostics, EndlessReplyEndsTheUploadAndTheEventStaysQueued) {
   EXPECT_EQ(rig.queue(), queued);
 }
 
+TEST(Diagnostics, WithoutAnEndpointNothingIsKept) {
+  // A build without a diagnostics service: events would only pile up in the file.
+  for (const std::string endpoint : {"", "not a url"}) {
+    Rig rig;
+    auto diagnostics = rig.make(endpoint, true);
+    diagnostics->report("crash", "", {{"count", "1"}});
+    diagnostics->setConsent(true);
+    diagnostics->reportDegraded("synthesis", "auth", {});
+    diagnostics->flush();
+    diagnostics->waitForPasses();
+    EXPECT_FALSE(rig.queueExists()) << endpoint;
+  }
+}
+
 TEST(Diagnostics, WithoutConsentNothingIsBuiltKeptOrSent) {
   Collector collector;
   Rig rig;

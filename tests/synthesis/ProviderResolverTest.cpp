@@ -47,6 +47,8 @@ class MemoryCredentials : public CredentialStore {
 
 const std::string kDevice = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 const std::string kDeviceUpper = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+// A proxy root as a build that runs a hosted service would name it.
+const std::string kRoot = "https://proxy.example/api/llm/v1";
 
 TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
   struct Case {
@@ -57,12 +59,12 @@ TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
     bool device;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt, ProviderResolver::kProxyRoot, false, true},
-      {"", std::nullopt, ProviderResolver::kProxyRoot, false, true},
-      {"proxy", "https://own.example/v1", ProviderResolver::kProxyRoot, false, true},
-      {"local", std::nullopt, ProviderResolver::kProxyRoot, false, true},
-      {"BYO_KEY", std::nullopt, ProviderResolver::kProxyRoot, false, true},
-      {"byo_key ", std::nullopt, ProviderResolver::kProxyRoot, false, true},
+      {std::nullopt, std::nullopt, kRoot, false, true},
+      {"", std::nullopt, kRoot, false, true},
+      {"proxy", "https://own.example/v1", kRoot, false, true},
+      {"local", std::nullopt, kRoot, false, true},
+      {"BYO_KEY", std::nullopt, kRoot, false, true},
+      {"byo_key ", std::nullopt, kRoot, false, true},
       {"byo_key", "https://own.example/v1", ProviderResolver::kOpenRouterRoot, true, false},
       {"byo_endpoint", "https://own.example/v1", "https://own.example/v1", true, false},
       // No base URL of the user's own: no endpoint, and the key is not sent anywhere.
@@ -78,9 +80,9 @@ TEST(ProviderResolver, ModesPickEndpointKeyAndIdentifier) {
     keys.secret = "sk-user";
     const std::string label = c.mode.value_or("<absent>");
     for (bool synthesis : {true, false}) {
-      ProviderConfig config = synthesis
-                                  ? ProviderResolver::resolveSynthesis(*store, keys, envOf({}))
-                                  : ProviderResolver::resolveText(*store, keys, envOf({}));
+      ProviderConfig config =
+          synthesis ? ProviderResolver::resolveSynthesis(*store, keys, envOf({}), kRoot)
+                    : ProviderResolver::resolveText(*store, keys, envOf({}), kRoot);
       EXPECT_EQ(config.baseURL, c.baseURL) << label;
       EXPECT_EQ(config.apiKey, c.key ? std::optional<std::string>("sk-user") : std::nullopt)
           << label;
@@ -118,18 +120,14 @@ TEST(ProviderResolver, EnvironmentSetEmptyOrUnset) {
   };
   const std::string dflt = ProviderResolver::kDefaultModel;
   const Case cases[] = {
-      {"proxy", {}, ProviderResolver::kProxyRoot, dflt, dflt},
+      {"proxy", {}, kRoot, dflt, dflt},
       {"proxy",
        {{"TAVRO_PROXY_URL", "http://127.0.0.1:9/api/llm/v1"}},
        "http://127.0.0.1:9/api/llm/v1",
        dflt,
        dflt},
       {"proxy", {{"TAVRO_PROXY_URL", ""}}, "", dflt, dflt},
-      {"proxy",
-       {{"OPENROUTER_BASE_URL", "https://elsewhere/v1"}},
-       ProviderResolver::kProxyRoot,
-       dflt,
-       dflt},
+      {"proxy", {{"OPENROUTER_BASE_URL", "https://elsewhere/v1"}}, kRoot, dflt, dflt},
       {"byo_key",
        {{"OPENROUTER_BASE_URL", "https://elsewhere/v1"}},
        "https://elsewhere/v1",
@@ -148,7 +146,7 @@ TEST(ProviderResolver, EnvironmentSetEmptyOrUnset) {
        ""},
       {"proxy",
        {{"OPENROUTER_SYNTHESIS_MODEL", ""}, {"OPENROUTER_TEXT_MODEL", "small/model"}},
-       ProviderResolver::kProxyRoot,
+       kRoot,
        "",
        "small/model"},
   };
@@ -157,8 +155,9 @@ TEST(ProviderResolver, EnvironmentSetEmptyOrUnset) {
     store->settings().setSetting("provider_mode", c.mode);
     MemoryCredentials keys;
     keys.secret = "sk-user";
-    ProviderConfig synthesis = ProviderResolver::resolveSynthesis(*store, keys, envOf(c.env));
-    ProviderConfig text = ProviderResolver::resolveText(*store, keys, envOf(c.env));
+    ProviderConfig synthesis =
+        ProviderResolver::resolveSynthesis(*store, keys, envOf(c.env), kRoot);
+    ProviderConfig text = ProviderResolver::resolveText(*store, keys, envOf(c.env), kRoot);
     EXPECT_EQ(synthesis.baseURL, c.baseURL) << c.mode;
     EXPECT_EQ(text.baseURL, c.baseURL) << c.mode;
     EXPECT_EQ(synthesis.model, c.synthesisModel) << c.mode;
@@ -192,7 +191,7 @@ TEST(ProviderResolver, DeviceIdentifierValidity) {
     if (c.env) env["TAVRO_DEVICE_ID"] = *c.env;
     EXPECT_EQ(ProviderResolver::deviceId(*store, envOf(env)), c.expected) << c.name;
     MemoryCredentials keys;
-    EXPECT_EQ(ProviderResolver::resolveText(*store, keys, envOf(env)).deviceId, c.expected)
+    EXPECT_EQ(ProviderResolver::resolveText(*store, keys, envOf(env), kRoot).deviceId, c.expected)
         << c.name;
   }
 }
@@ -265,7 +264,7 @@ TEST(ProviderResolver, DiagnosticsURL) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {std::nullopt, "https://api.tavro.app/api/diagnostics"},
+      {std::nullopt, "https://proxy.example/api/diagnostics"},
       {"https://proxy.example:8443/api/llm/v1?tenant=a#frag",
        "https://proxy.example:8443/api/diagnostics"},
       {"http://user:pw@127.0.0.1:9000/x", "http://user:pw@127.0.0.1:9000/api/diagnostics"},
@@ -275,7 +274,46 @@ TEST(ProviderResolver, DiagnosticsURL) {
   for (const Case& c : cases) {
     Env env;
     if (c.proxy) env["TAVRO_PROXY_URL"] = *c.proxy;
-    EXPECT_EQ(ProviderResolver::diagnosticsURL(envOf(env)), c.expected) << c.proxy.value_or("-");
+    EXPECT_EQ(ProviderResolver::diagnosticsURL(envOf(env), kRoot), c.expected)
+        << c.proxy.value_or("-");
+  }
+}
+
+TEST(ProviderResolver, WithoutAProxyRootThatParsesNothingIsAsked) {
+  // The build names no hosted service unless it is configured with one.
+  EXPECT_STREQ(ProviderResolver::kProxyRoot, "");
+  EXPECT_STREQ(ProviderResolver::kBuiltInDiagnosticsURL, "");
+  struct Case {
+    const char* name;
+    std::string root;
+    Env env;
+    // The proxy base asked, or empty when nothing is.
+    std::string base;
+  };
+  const Case cases[] = {
+      {"this build", ProviderResolver::kProxyRoot, {}, ""},
+      {"root that is no url", "api.example", {}, ""},
+      {"root of the build", kRoot, {}, kRoot},
+      {"variable without a root",
+       "",
+       {{"TAVRO_PROXY_URL", "http://127.0.0.1:9/v1"}},
+       "http://127.0.0.1:9/v1"},
+      {"variable set empty", kRoot, {{"TAVRO_PROXY_URL", ""}}, ""},
+      {"variable that is no url", kRoot, {{"TAVRO_PROXY_URL", "proxy"}}, ""},
+  };
+  for (const Case& c : cases) {
+    auto store = Store::inMemory();
+    store->settings().setSetting("device_id", kDevice);
+    MemoryCredentials keys;
+    const bool asked = !c.base.empty();
+    for (const ProviderConfig& config :
+         {ProviderResolver::resolveSynthesis(*store, keys, envOf(c.env), c.root),
+          ProviderResolver::resolveText(*store, keys, envOf(c.env), c.root)}) {
+      EXPECT_EQ(config.baseURL, c.base) << c.name;
+      EXPECT_EQ(config.deviceId.has_value(), asked) << c.name;
+      EXPECT_EQ(config.canReachProvider(), asked) << c.name;
+    }
+    EXPECT_EQ(ProviderResolver::diagnosticsURL(envOf(c.env), c.root).has_value(), asked) << c.name;
   }
 }
 
