@@ -1,6 +1,8 @@
 // OCR of a text-dense 2-megapixel screenshot of real windows, beside the `tesseract`
-// command on the same file. Both report CPU seconds (all threads; the command's as a child
-// process) as their time, so the two rows compare directly. Run with OMP_THREAD_LIMIT=1.
+// command on the same file, both on one thread (the command gets OMP_THREAD_LIMIT=1). Both
+// report CPU seconds (the command's as a child process) as their time, so the two rows
+// compare directly, and both report word recall: the share of the words shown on the
+// screen found in the text read, each word of the reading counted once.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -8,10 +10,14 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "gen/TextScreen.h"
+#include "domain/PngCodec.h"
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
 
@@ -24,7 +30,39 @@ namespace {
 struct Shot {
   std::string path;
   std::vector<std::uint8_t> png;
+  std::vector<std::string> pages;
 };
+
+std::string wordKey(const std::string& word) {
+  std::string out;
+  for (char c : word) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+  }
+  return out;
+}
+
+double recall(const std::vector<std::string>& pages, const std::string& text) {
+  std::map<std::string, int> read;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) ++read[wordKey(word)];
+  int shown = 0;
+  int found = 0;
+  for (const auto& page : pages) {
+    std::istringstream words(page);
+    while (words >> word) {
+      ++shown;
+      auto it = read.find(wordKey(word));
+      if (it != read.end() && it->second > 0) {
+        --it->second;
+        ++found;
+      }
+    }
+  }
+  return shown == 0 ? 0.0 : static_cast<double>(found) / shown;
+}
 
 const Shot& shot() {
   static Shot s = [] {
@@ -34,6 +72,7 @@ const Shot& shot() {
     auto png = X11ScreenCapturer(screen.display()).capturePNG();
     if (!png) return out;
     out.png = *png;
+    out.pages = screen.pages();
     out.path = screen.folder() + "/screenshot.png";
     std::ofstream(out.path, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()),
@@ -55,16 +94,18 @@ void BM_OcrRecognize(benchmark::State& state) {
     state.SkipWithError("could not make the screenshot (Xvfb, ImageMagick)");
     return;
   }
+  // The estimation loop decodes the frame once and hands the pixels over.
+  const auto image = PngCodec::decode(shot().png);
   TesseractTextRecognizer recognizer;
-  recognizer.recognize(shot().png);  // the engine is started once per thread, not per frame
-  std::size_t chars = 0;
+  recognizer.recognizeImage(*image, {});  // the engine starts once per thread, not per frame
+  std::string text;
   for (auto _ : state) {
     const double before = cpuSeconds(RUSAGE_SELF);
-    auto text = recognizer.recognize(shot().png);
+    text = recognizer.recognizeImage(*image, {}).value_or("");
     state.SetIterationTime(cpuSeconds(RUSAGE_SELF) - before);
-    chars = text ? text->size() : 0;
   }
-  state.counters["chars"] = static_cast<double>(chars);
+  state.counters["chars"] = static_cast<double>(text.size());
+  state.counters["recall"] = recall(shot().pages, text);
 }
 BENCHMARK(BM_OcrRecognize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -82,8 +123,15 @@ void BM_TesseractCommand(benchmark::State& state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = {"OMP_THREAD_LIMIT=1"};
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string(*e).rfind("OMP_THREAD_LIMIT=", 0) != 0) env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "tesseract", &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&pid, "tesseract", &actions, nullptr, argv.data(), envp.data()) != 0) {
       posix_spawn_file_actions_destroy(&actions);
       state.SkipWithError("tesseract command not found");
       break;
@@ -98,6 +146,7 @@ void BM_TesseractCommand(benchmark::State& state) {
   std::ifstream in(out + ".txt");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   state.counters["chars"] = static_cast<double>(text.size());
+  state.counters["recall"] = recall(shot().pages, text);
 }
 BENCHMARK(BM_TesseractCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

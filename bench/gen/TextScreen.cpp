@@ -1,7 +1,9 @@
 #include "gen/TextScreen.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +71,34 @@ int countTopLevel(const std::string& display) {
   return viewable;
 }
 
+// Whether every window shows its text: a busy machine paints late, and a capture of grey
+// rectangles would make every reading look poor.
+bool allPainted(const std::string& display) {
+  X11Connection conn(display.c_str());
+  if (!conn.valid()) return false;
+  for (int i = 0; i < 4; ++i) {
+    const int x = (i % 2) * 1280 + 26;
+    const int y = (i / 2) * 800 + 20;
+    X11Connection::ErrorTrap trap;
+    XImage* img = XGetImage(conn.display(), conn.root(), x, y, 400, 40, AllPlanes, ZPixmap);
+    if (img == nullptr || trap.failed(conn.display())) {
+      if (img) XDestroyImage(img);
+      return false;
+    }
+    unsigned long darkest = 0xffffff, lightest = 0;
+    for (int py = 0; py < 40; ++py) {
+      for (int px = 0; px < 400; ++px) {
+        const unsigned long green = (XGetPixel(img, px, py) >> 8) & 0xff;
+        darkest = std::min(darkest, green);
+        lightest = std::max(lightest, green);
+      }
+    }
+    XDestroyImage(img);
+    if (lightest < 200 || darkest > 100) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TextScreen::TextScreen() {
@@ -87,6 +117,7 @@ TextScreen::TextScreen() {
         "convert", "-size", "1260x780", "xc:white",   "-fill",
         "black",   "-font", fonts[i],   "-pointsize", std::to_string(sizes[i])};
     const std::string text = page(i, 34);
+    pages_.push_back(text);
     std::size_t start = 0;
     for (int line = 0; start < text.size(); ++line) {
       std::size_t end = text.find('\n', start);
@@ -121,7 +152,9 @@ TextScreen::TextScreen() {
   for (int i = 0; i < 100 && countTopLevel(server_->display()) < 4; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let them paint
+  for (int i = 0; i < 300 && !allPainted(server_->display()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   display_ = server_->display();
 }
 

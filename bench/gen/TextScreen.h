@@ -22,12 +22,15 @@ class TextScreen {
   const std::string& display() const { return display_; }
   // Folder with the scene's files; removed with the scene.
   const std::string& folder() const { return folder_; }
+  // The text shown, page by page: what a perfect reading of the screen would give.
+  const std::vector<std::string>& pages() const { return pages_; }
 
  private:
   std::unique_ptr<testsupport::XServer> server_;
   std::vector<int> windows_;
   std::string display_;
   std::string folder_;
+  std::vector<std::string> pages_;
 };
 
 }  // namespace tavro::benchgen

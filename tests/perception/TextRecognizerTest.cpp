@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -47,4 +48,41 @@ TEST(TesseractTextRecognizer, NothingReadIsAbsent) {
   EXPECT_EQ(recognizer.recognize(longer), std::nullopt);
   EXPECT_EQ(recognizer.recognize({}), std::nullopt);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The picture the estimation loop hands over: light text on a dark ground (a dark theme)
+// reads as well as dark on light, and a stop asked for mid-page ends the reading early.
+TEST(TesseractTextRecognizer, ReadsDecodedPicturesDarkOrLightAndStopsWhenAsked) {
+  const auto png = readFixture("ocr-three-lines.png");
+  auto light = PngCodec::decode(png).value();
+  RgbaImage dark = light;
+  for (std::size_t i = 0; i < dark.pixels.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) dark.pixels[i + c] = 255 - dark.pixels[i + c];
+  }
+  const std::string expected =
+      "Quarterly report for Northwind Traders\n"
+      "Invoice 2041 was sent on 14 March\n"
+      "Meeting notes: review the budget draft";
+  TesseractTextRecognizer recognizer;
+  EXPECT_EQ(recognizer.recognizeImage(light, {}), expected);
+  EXPECT_EQ(recognizer.recognizeImage(dark, {}), expected);
+
+  // A tall page of the same lines: a whole reading takes long enough to be cut short.
+  RgbaImage tall{light.width, light.height * 12, {}};
+  for (int i = 0; i < 12; ++i) {
+    tall.pixels.insert(tall.pixels.end(), light.pixels.begin(), light.pixels.end());
+  }
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  ASSERT_TRUE(recognizer.recognizeImage(tall, {}).has_value());
+  const auto whole = Clock::now() - start;
+
+  std::stop_source stop;
+  std::jthread asker([&] {
+    std::this_thread::sleep_for(whole / 10);
+    stop.request_stop();
+  });
+  start = Clock::now();
+  EXPECT_EQ(recognizer.recognizeImage(tall, stop.get_token()), std::nullopt);
+  EXPECT_LT(Clock::now() - start, whole / 2);
 }
