@@ -1,0 +1,160 @@
+// Resident memory of the real app while it records with its window closed (tray only),
+// after its first frame was read, so the OCR engine is loaded. The app runs on the test
+// environment's X server; recording is switched on with the keyboard in its window, as a
+// user could, and the window is closed as a window manager's close button does.
+#include <benchmark/benchmark.h>
+// Xlib after the benchmark header: its macros would break C++ headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/RawSqlite.h"
+#include "support/TempDir.h"
+#include "support/XServer.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Kilobytes of a field of /proc/<pid>/status ("VmRSS", "VmHWM").
+double statusKb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// The app's window titled "Tavro", found by its process id.
+Window findTavro(Display* dpy, Window w, pid_t pid) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const long owner = count == 1 ? *reinterpret_cast<long*>(data) : -1;
+    XFree(data);
+    char* name = nullptr;
+    if (owner == pid && XFetchName(dpy, w, &name) && name != nullptr) {
+      const bool tavro = std::string(name) == "Tavro";
+      XFree(name);
+      if (tavro) return w;
+    }
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  Window found = 0;
+  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && found == 0; ++i) found = findTavro(dpy, children[i], pid);
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+void BM_AppRecordingWindowClosed(benchmark::State& state) {
+#ifndef TAVRO_APP_BINARY
+  state.SkipWithError("the app is not part of this build");
+  return;
+#else
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs an X server (run under scripts/with-test-env)");
+    return;
+  }
+  XSetErrorHandler(ignoreXErrors);
+  Display* dpy = XOpenDisplay(nullptr);
+  for (auto _ : state) {
+    tavro::test::TempDir home;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.emplace_back(*e);
+    }
+    env.push_back("XDG_DATA_HOME=" + home.path());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string binary = TAVRO_APP_BINARY;
+    char* argv[] = {binary.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+      state.SkipWithError("could not start the app");
+      break;
+    }
+    const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
+    auto count = [&](const std::string& sql) {
+      try {
+        return std::stoll(tavro::test::RawSqlite(db).query(sql).at(0));
+      } catch (const std::exception&) {
+        return 0LL;
+      }
+    };
+    Window window = 0;
+    const bool shown = waitFor(
+        [&] { return (window = findTavro(dpy, DefaultRootWindow(dpy), pid)) != 0; }, 30s);
+    // Recording on from the keyboard: the switch is the window's first control.
+    const bool recording =
+        shown &&
+        tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync",
+                                        std::to_string(window), "key", "Tab", "space"}) == 0 &&
+        waitFor([&] { return count("SELECT COUNT(*) FROM raw_capture") > 0; }, 30s);
+    if (recording) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(dpy, window, False, NoEventMask, &event);
+      XFlush(dpy);
+    }
+    const bool read =
+        recording &&
+        waitFor([&] { return count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL") > 0; },
+                90s);
+    // Let the loops go through a few more looks with the window closed.
+    if (read) std::this_thread::sleep_for(15s);
+    state.counters["rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
+    state.counters["peak_rss_mb"] = statusKb(pid, "VmHWM") / 1024.0;
+    state.counters["frames_read"] =
+        static_cast<double>(count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL"));
+    state.SetIterationTime(1);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!shown || !recording || !read) {
+      state.SkipWithError(!shown       ? "the window did not appear"
+                          : !recording ? "recording did not start"
+                                       : "no frame was read");
+    }
+  }
+  if (dpy != nullptr) XCloseDisplay(dpy);
+#endif
+}
+BENCHMARK(BM_AppRecordingWindowClosed)->UseManualTime()->Iterations(1);
+
+}  // namespace
