@@ -1,5 +1,6 @@
 #include "gen/TextScreen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -99,6 +100,30 @@ bool allPainted(const std::string& display) {
   return true;
 }
 
+// Names the first window shown as the active one, as a window manager does; the window
+// collector reads the front window from there.
+void markFrontWindow(const std::string& display) {
+  X11Connection conn(display.c_str());
+  if (!conn.valid()) return;
+  Display* dpy = conn.display();
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  Window front = 0;
+  if (XQueryTree(dpy, conn.root(), &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && front == 0; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable) {
+        front = children[i];
+      }
+    }
+    if (children) XFree(children);
+  }
+  if (front == 0) return;
+  XChangeProperty(dpy, conn.root(), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&front), 1);
+  XSync(dpy, False);
+}
+
 }  // namespace
 
 TextScreen::TextScreen() {
@@ -155,6 +180,7 @@ TextScreen::TextScreen() {
   for (int i = 0; i < 300 && !allPainted(server_->display()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  markFrontWindow(server_->display());
   display_ = server_->display();
 }
 
