@@ -91,9 +91,15 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     tavro::test::TempDir home;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.emplace_back(*e);
+      const std::string entry = *e;
+      if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("QT_QUICK_BACKEND=", 0) != 0) {
+        env.push_back(entry);
+      }
     }
     env.push_back("XDG_DATA_HOME=" + home.path());
+    // Without a graphics card Qt Quick draws through Mesa's software OpenGL, which alone
+    // costs about a hundred megabytes; the second run uses Qt's own software renderer.
+    if (state.range(0) == 1) env.push_back("QT_QUICK_BACKEND=software");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -155,6 +161,7 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
   if (dpy != nullptr) XCloseDisplay(dpy);
 #endif
 }
-BENCHMARK(BM_AppRecordingWindowClosed)->UseManualTime()->Iterations(1);
+// Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
+BENCHMARK(BM_AppRecordingWindowClosed)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -87,6 +88,11 @@ bool acquireInstance(tavro::SingleInstance& instance) {
 
 int main(int argc, char* argv[]) {
   tavro::OcrThreadLimit::enforce(argv);
+  // Frames and their decoded copies are megabytes each and come every few minutes. With
+  // glibc's sliding threshold they would land in the heaps after the first one and stay
+  // resident between frames; a fixed threshold maps and unmaps them each time.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 
   // The HTTP library's set-up is not safe once other threads run; Qt starts some.
   tavro::Provider::initGlobal();
