@@ -1,25 +1,28 @@
 #include "app/TavroApp.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QQmlAbstractUrlInterceptor>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <cstdio>
 
-#include "app/AppCoreBridge.h"
+#include "app/CoreBridge.h"
+#include "app/PanelPlacement.h"
+#include "app/Tray.h"
+#include "app/WindowActivation.h"
 #include "design/EngineSetup.h"
 
 namespace tavro {
 
 namespace {
 
-// The interface never loads anything from the network: a remote image or script named in
-// data (a window title, a model reply) must not make the engine send a request.
+// Nothing the views name is fetched from outside the app: a remote URL in data (a window
+// title, a model reply) is turned into one that loads nothing.
 class LocalOnlyInterceptor : public QQmlAbstractUrlInterceptor {
  public:
   QUrl intercept(const QUrl& url, DataType) override {
@@ -29,107 +32,106 @@ class LocalOnlyInterceptor : public QQmlAbstractUrlInterceptor {
   }
 };
 
-QIcon trayIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5e, 0x6a, 0xd2));
-    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-    p.setBrush(Qt::white);
-    const qreal w = size * 0.5;
-    const qreal bar = std::max<qreal>(2.0, size * 0.12);
-    p.drawRect(QRectF((size - w) / 2, size * 0.28, w, bar));
-    p.drawRect(QRectF((size - bar) / 2, size * 0.28, bar, size * 0.46));
-    p.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
-
 }  // namespace
 
-TavroApp::TavroApp(AppCoreBridge& bridge, QObject* parent) : QObject(parent), bridge_(bridge) {
-  connect(&bridge_, &AppCoreBridge::showMainWindowRequested, this, &TavroApp::showMainWindow);
-  connect(&bridge_, &AppCoreBridge::openSettingsRequested, this, &TavroApp::showMainWindow);
-}
+TavroApp::TavroApp(CoreBridge& core, QObject* parent) : QObject(parent), core_(core) {}
 
 TavroApp::~TavroApp() {
-  if (tray_ != nullptr) tray_->hide();
-  delete trayMenu_;
+  // Windows go before the engine that created them, and both before the bridge they use.
+  delete panel_;
+  delete settings_;
+  delete main_;
+  delete tray_;
   delete engine_;
+  interceptor_.reset();
+}
+
+QQuickWindow* TavroApp::load(const QString& file) {
+  QQmlComponent component(engine_, QUrl(QStringLiteral("qrc:/Tavro/") + file));
+  QObject* object = component.create();
+  if (object == nullptr) {
+    std::fprintf(stderr, "tavro: cannot create %s: %s\n", qPrintable(file),
+                 qPrintable(component.errorString()));
+    return nullptr;
+  }
+  auto* window = qobject_cast<QQuickWindow*>(object);
+  if (window == nullptr) delete object;
+  return window;
 }
 
 bool TavroApp::start() {
-  engine_ = new QQmlApplicationEngine(this);
+  engine_ = new QQmlEngine(this);
   EngineSetup::prepare(*engine_);
-  engine_->addUrlInterceptor(new LocalOnlyInterceptor());
-  engine_->load(QUrl(QStringLiteral("qrc:/Tavro/Main.qml")));
-  const auto roots = engine_->rootObjects();
-  if (roots.isEmpty()) return false;
-  window_ = qobject_cast<QQuickWindow*>(roots.first());
-  if (window_ == nullptr) return false;
-  createTrayIcon();
+  interceptor_ = std::make_unique<LocalOnlyInterceptor>();
+  engine_->addUrlInterceptor(interceptor_.get());
+  main_ = load(QStringLiteral("Main.qml"));
+  if (main_ == nullptr) return false;
+  main_->installEventFilter(this);
+
+  tray_ = new Tray(core_, this);
+  connect(tray_, &Tray::panelToggled, this, &TavroApp::togglePanel);
+  connect(tray_, &Tray::mainWindowRequested, this, &TavroApp::showMainWindow);
+  connect(tray_, &Tray::quitRequested, &core_, &CoreBridge::quit);
+
+  // Grants are given outside the app: coming back to it is the moment to read them again.
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) core_.refreshPermissions();
+          });
+
+  Q_EMIT trayAvailabilityChecked(Tray::available());
   showMainWindow();
   return true;
 }
 
+bool TavroApp::eventFilter(QObject* watched, QEvent* event) {
+  // Before the window decides what closing means (hide, or minimize while recording
+  // without a tray), it learns whether there is a tray now.
+  if (watched == main_ && event->type() == QEvent::Close) {
+    Q_EMIT trayAvailabilityChecked(Tray::available());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void TavroApp::showMainWindow() {
-  if (window_ == nullptr) return;
-  window_->show();
-  window_->raise();
-  window_->requestActivate();
+  if (panel_ != nullptr) panel_->hide();
+  WindowActivation::bringForward(main_);
 }
 
-void TavroApp::createTrayIcon() {
-  trayMenu_ = new QMenu();
-  recordingAction_ = trayMenu_->addAction(QStringLiteral("Recording"));
-  recordingAction_->setCheckable(true);
-  connect(recordingAction_, &QAction::triggered, this, [this](bool on) {
-    if (on) {
-      bridge_.startRecording();
-    } else {
-      bridge_.stopRecording();
-    }
-    updateTrayMenu();
-  });
-  storeNotice_ = trayMenu_->addAction(QStringLiteral("Nothing of this run will be kept"));
-  storeNotice_->setEnabled(false);
-  storeProblem_ = trayMenu_->addAction(QString());
-  storeProblem_->setEnabled(false);
-  trayMenu_->addSeparator();
-  QAction* open = trayMenu_->addAction(QStringLiteral("Open Tavro"));
-  connect(open, &QAction::triggered, this, &TavroApp::showMainWindow);
-  trayMenu_->addSeparator();
-  QAction* quit = trayMenu_->addAction(QStringLiteral("Quit"));
-  connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
-
-  tray_ = new QSystemTrayIcon(trayIcon(), this);
-  tray_->setToolTip(QStringLiteral("Tavro"));
-  tray_->setContextMenu(trayMenu_);
-  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) showMainWindow();
-  });
-  connect(&bridge_, &CoreBridge::recordingChanged, this, &TavroApp::updateTrayMenu);
-  connect(&bridge_, &CoreBridge::storeTemporaryChanged, this, &TavroApp::updateTrayMenu);
-  connect(&bridge_, &CoreBridge::storeProblemChanged, this, &TavroApp::updateTrayMenu);
-  updateTrayMenu();
-  tray_->show();
-  bridge_.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+void TavroApp::openSettings() {
+  if (panel_ != nullptr) panel_->hide();
+  if (settings_ == nullptr) settings_ = load(QStringLiteral("SettingsWindow.qml"));
+  WindowActivation::bringForward(settings_);
 }
 
-void TavroApp::updateTrayMenu() {
-  recordingAction_->setChecked(bridge_.recording());
-  const bool temporary = bridge_.storeTemporary();
-  storeNotice_->setVisible(temporary);
-  storeProblem_->setVisible(temporary);
-  storeProblem_->setText(QStringLiteral("The database could not be opened: ") +
-                         bridge_.storeProblem());
-  tray_->setToolTip(bridge_.recording() ? QStringLiteral("Tavro: recording")
-                                        : QStringLiteral("Tavro"));
+void TavroApp::togglePanel() {
+  if (panel_ == nullptr) {
+    panel_ = load(QStringLiteral("TrayPanel.qml"));
+    if (panel_ == nullptr) return;
+    // Its height follows the questions it shows: keep it by the icon and on screen.
+    connect(panel_, &QWindow::heightChanged, this, [this] {
+      if (panel_->isVisible()) placePanel();
+    });
+  }
+  if (panel_->isVisible()) {
+    panel_->hide();
+    return;
+  }
+  const QRect icon = tray_ != nullptr ? tray_->iconGeometry() : QRect();
+  const QPoint cursor = QCursor::pos();
+  QScreen* screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : cursor);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  panel_->setScreen(screen);
+  panelAnchor_ = {icon, cursor};
+  placePanel();
+  WindowActivation::bringForward(panel_);
+}
+
+void TavroApp::placePanel() {
+  if (panel_ == nullptr || panel_->screen() == nullptr) return;
+  const QSize size(std::max(1, panel_->width()), std::max(1, panel_->height()));
+  panel_->setPosition(PanelPlacement::place(panelAnchor_.first, panelAnchor_.second,
+                                            panel_->screen()->availableGeometry(), size));
 }
 
 }  // namespace tavro

@@ -2,44 +2,68 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
+#include <memory>
+#include <utility>
 
-class QQmlApplicationEngine;
-class QQuickWindow;
-class QSystemTrayIcon;
-class QMenu;
-class QAction;
+class QQmlAbstractUrlInterceptor;
+class QQmlEngine;
 
 namespace tavro {
 
-class AppCoreBridge;
+class CoreBridge;
+class Tray;
 
-// The running application's shell: the QML engine with the main window "Tavro" and the
-// tray icon with its menu, both over the one bridge to the core. Closing the window leaves
-// it running in the tray.
+// The interface of the running app: the main window "Tavro", the settings window, the tray
+// icon and the panel it opens, all drawn by one QML engine over the one bridge `Core`.
+// Closing a window never quits: quitting goes through `CoreBridge::quit`.
+//
+// On this desktop the menu-bar extra of the design is the tray icon with its frameless
+// panel; where no tray is shown, the main window's recording control does everything and
+// a launch of the app brings the window back.
 class TavroApp : public QObject {
   Q_OBJECT
  public:
-  explicit TavroApp(AppCoreBridge& bridge, QObject* parent = nullptr);
+  explicit TavroApp(CoreBridge& core, QObject* parent = nullptr);
   ~TavroApp() override;
 
-  // Loads the main window; false when it could not be created.
+  // Loads the main window and shows it, and puts up the tray icon; false when the main
+  // window could not be created.
   bool start();
-  // Shows the main window, raised and focused (creating it again when it was destroyed).
+
+  QQmlEngine* engine() const { return engine_; }
+  QQuickWindow* mainWindow() const { return main_; }
+  QQuickWindow* settingsWindow() const { return settings_; }
+  QQuickWindow* panel() const { return panel_; }
+  Tray* tray() const { return tray_; }
+
+ Q_SIGNALS:
+  // Whether the desktop shows tray icons, checked at start and whenever the main window is
+  // about to close (a tray can appear or go while the app runs).
+  void trayAvailabilityChecked(bool available);
+
+ public Q_SLOTS:
+  // Raised and focused, also from the background (the tray, a second launch).
   void showMainWindow();
+  void openSettings();
+  // Opens the panel by the tray icon, or closes it when it is open.
+  void togglePanel();
 
  private:
-  void createTrayIcon();
-  void updateTrayMenu();
+  QQuickWindow* load(const QString& file);
+  void placePanel();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-  AppCoreBridge& bridge_;
-  QQmlApplicationEngine* engine_ = nullptr;
-  QPointer<QQuickWindow> window_;
-  QSystemTrayIcon* tray_ = nullptr;
-  QMenu* trayMenu_ = nullptr;
-  QAction* recordingAction_ = nullptr;
-  QAction* storeNotice_ = nullptr;
-  QAction* storeProblem_ = nullptr;
+  CoreBridge& core_;
+  QQmlEngine* engine_ = nullptr;
+  QPointer<QQuickWindow> main_;
+  QPointer<QQuickWindow> settings_;
+  QPointer<QQuickWindow> panel_;
+  Tray* tray_ = nullptr;
+  std::unique_ptr<QQmlAbstractUrlInterceptor> interceptor_;
+  // Where the panel was last asked for: the icon's geometry and the pointer.
+  std::pair<QRect, QPoint> panelAnchor_;
 };
 
 }  // namespace tavro

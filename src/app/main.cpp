@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/AppCoreBridge.h"
+#include "app/CachedPermissions.h"
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
 #include "core/AppCore.h"
@@ -121,6 +122,9 @@ int main(int argc, char* argv[]) {
   }
   ::unsetenv("TAVRO_RELAUNCHED");
 
+  // Grants are read without waiting on the desktop's buses on the GUI thread.
+  auto permissions =
+      std::make_shared<tavro::CachedPermissions>(std::make_shared<tavro::DesktopPermissions>());
   tavro::AppCore core(tavro::AppCoreParts{
       .dataDir = folder,
       .mainThread =
@@ -133,7 +137,7 @@ int main(int argc, char* argv[]) {
       .collector = std::make_shared<tavro::X11WindowCollector>(),
       .shotter = std::make_shared<tavro::X11ScreenCapturer>(),
       .recognizer = std::make_shared<tavro::TesseractTextRecognizer>(),
-      .permissions = std::make_shared<tavro::DesktopPermissions>(),
+      .permissions = permissions,
       .terminationGuard = std::make_shared<tavro::LogindTerminationGuard>(),
       .credentials = std::make_shared<tavro::SecretServiceCredentialStore>(),
       .crashHook = std::make_shared<tavro::CrashHook>(folder),
@@ -151,9 +155,18 @@ int main(int argc, char* argv[]) {
     }
   } forget;
 
+  QObject::connect(permissions.get(), &tavro::CachedPermissions::changed, &bridge,
+                   &tavro::AppCoreBridge::refreshPermissions);
+
   tavro::TavroApp tavroApp(bridge);
   QObject::connect(&instance, &tavro::SingleInstance::activationRequested, &tavroApp,
                    &tavro::TavroApp::showMainWindow);
+  QObject::connect(&bridge, &tavro::AppCoreBridge::showMainWindowRequested, &tavroApp,
+                   &tavro::TavroApp::showMainWindow);
+  QObject::connect(&bridge, &tavro::AppCoreBridge::openSettingsRequested, &tavroApp,
+                   &tavro::TavroApp::openSettings);
+  QObject::connect(&tavroApp, &tavro::TavroApp::trayAvailabilityChecked, &bridge,
+                   &tavro::AppCoreBridge::setTrayAvailable);
   if (!tavroApp.start()) return 1;
   quitOnTerminationSignals(app);
   return app.exec();

@@ -30,6 +30,10 @@ const QHash<QString, QString>& table() {
       {QStringLiteral("record.circle.fill"), QStringLiteral("circle-dot-filled")},
       {QStringLiteral("circle.dotted"), QStringLiteral("circle-dotted")},
       {QStringLiteral("stop.fill"), QStringLiteral("player-stop-filled")},
+      // window shell and tray panel
+      {QStringLiteral("sidebar.left"), QStringLiteral("layout-sidebar")},
+      {QStringLiteral("line.3.horizontal"), QStringLiteral("menu-2")},
+      {QStringLiteral("chevron.up.chevron.down"), QStringLiteral("selector")},
       // pages
       {QStringLiteral("plus"), QStringLiteral("plus")},
       {QStringLiteral("ellipsis.circle"), QStringLiteral("dots-circle-horizontal")},

@@ -1,65 +1,41 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tavro
+import Tavro.Design
 
-ApplicationWindow {
-    id: root
+// The main window "Tavro": the onboarding gate and, behind it, the workspace.
+ThemedWindow {
+    id: window
 
+    objectName: "mainWindow"
     title: "Tavro"
     minimumHeight: 600
-    width: 960
-    height: 640
+    width: 1120
+    height: 760
+    appearance: Core.appearance
     visible: false
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        spacing: 16
-
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Tavro"
-            textFormat: Text.PlainText
-            font.pixelSize: 28
+    // Without a tray icon nothing else would show that a recording runs: closing the
+    // window then minimizes it. Otherwise it hides, and the tray or a new launch brings it
+    // back.
+    onClosing: close => {
+        if (!Core.trayAvailable && Core.recording) {
+            close.accepted = false;
+            window.showMinimized();
         }
+    }
 
-        Switch {
-            objectName: "recordingSwitch"
-            Layout.alignment: Qt.AlignHCenter
-            text: "Recording"
-            checked: Core.recording
-            onToggled: {
-                if (checked)
-                    Core.startRecording()
-                else
-                    Core.stopRecording()
-                // The core decides; the switch shows what it decided.
-                checked = Qt.binding(() => Core.recording)
-            }
-        }
+    RootView {
+        anchors.fill: parent
+    }
 
-        Label {
-            objectName: "storeWarning"
-            visible: Core.storeTemporary
-            Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            color: "#c0392b"
-            text: "Nothing of this run will be kept: Tavro could not open its database ("
-                  + Core.storeProblem + "), so what is recorded now is lost when you quit."
-        }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: Core.quit()
+    }
 
-        Label {
-            objectName: "consentWarning"
-            visible: Core.consentNotSaved
-            Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.PlainText
-            color: "#c0392b"
-            text: "Your diagnostics choice could not be saved; it holds until you quit."
-        }
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: Core.openSettings()
     }
 }

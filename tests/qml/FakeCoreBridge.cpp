@@ -1,116 +1,253 @@
 #include "FakeCoreBridge.h"
 
+#include <QDateTime>
+#include <QJSValue>
 #include <QMetaMethod>
-#include <QMetaObject>
-#include <QMetaProperty>
+#include <QTimer>
 
 namespace tavro {
 
+namespace {
+
+QVariantMap freshState() {
+  return {
+      {"recording", false},
+      {"recordingSinceMs", qint64(0)},
+      {"permissions", QVariantMap{{"accessibility", true}, {"screenRecording", true}}},
+      {"offline", false},
+      {"appearance", QStringLiteral("system")},
+      {"diagnosticsConsent", false},
+      {"liveSummary", QVariant()},
+      {"liveNarrative", QVariant()},
+      {"pendingSuggestions", QVariantList()},
+      {"storeTemporary", false},
+      {"storeProblem", QString()},
+      {"consentNotSaved", false},
+      {"trayAvailable", true},
+      {"canCheckForUpdates", false},
+  };
+}
+
+}  // namespace
+
+FakeCoreBridge::FakeCoreBridge(QObject* parent) : CoreBridge(parent) { reset(); }
+
+void FakeCoreBridge::reset() {
+  const QVariantMap before = state_;
+  state_ = freshState();
+  calls_.clear();
+  callArgs_.clear();
+  lastTokens_.clear();
+  operations_.clear();
+  results_ = {{"reclassifySegment", true}, {"writeResult", true}};
+  systemPermissions_ = QVariant();
+  // Announce what changed, so views of a previous test case see the fresh state.
+  for (auto it = state_.constBegin(); it != state_.constEnd(); ++it) {
+    if (before.value(it.key()) != it.value()) setState(it.key(), it.value());
+  }
+}
+
 void FakeCoreBridge::setState(const QString& name, const QVariant& value) {
-  state_.insert(name, value);
-  const int index = metaObject()->indexOfProperty(name.toUtf8().constData());
-  if (index < 0) return;
-  const QMetaProperty property = metaObject()->property(index);
-  if (property.hasNotifySignal()) property.notifySignal().invoke(this, Qt::DirectConnection);
+  // Values from QML may arrive as JS values: keep plain variants, as the real bridge has.
+  state_.insert(name, value.metaType() == QMetaType::fromType<QJSValue>()
+                          ? value.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
+                          : value);
+  const QByteArray signal = name.toUtf8() + "Changed()";
+  const int index = metaObject()->indexOfSignal(signal.constData());
+  if (index >= 0) metaObject()->method(index).invoke(this, Qt::DirectConnection);
 }
 
 void FakeCoreBridge::setResult(const QString& operation, const QVariant& value) {
-  results_.insert(operation, value);
+  results_.insert(operation, value.metaType() == QMetaType::fromType<QJSValue>()
+                                 ? value.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
+                                 : value);
 }
 
-void FakeCoreBridge::reset() {
-  const QStringList names = state_.keys();
-  state_.clear();
-  results_.clear();
-  calls_.clear();
-  for (const QString& name : names) setState(name, QVariant());
-  state_.clear();
+QVariantList FakeCoreBridge::callArgs(const QString& name) const { return callArgs_.value(name); }
+
+int FakeCoreBridge::callCount(const QString& name) const {
+  return static_cast<int>(callArgs_.value(name).size());
+}
+
+int FakeCoreBridge::lastToken(const QString& operation) const {
+  return lastTokens_.value(operation, -1);
+}
+
+void FakeCoreBridge::answer(int token, const QVariant& result) {
+  const QString operation = operations_.take(token);
+  const QVariantMap map = result.toMap();
+  if (operation == "summarizeSession") Q_EMIT summaryReady(token, map);
+  if (operation == "segmentEvidence") Q_EMIT evidenceReady(token, map);
+  if (operation == "generateRecap") Q_EMIT recapReady(token, map);
+  if (operation == "overview") Q_EMIT overviewReady(token, map);
+  if (operation == "runAttribution") {
+    Q_EMIT attributionDone(token, map.value("written").toInt(), map.value("busy").toBool());
+  }
+  if (operation == "setProviderSettings") {
+    Q_EMIT providerSettingsSaved(token, map.value("ok").toBool(), map.value("message").toString());
+  }
+}
+
+void FakeCoreBridge::log(const QString& name, const QVariantList& args) {
+  calls_.append(name);
+  callArgs_[name].append(QVariant(args));
+}
+
+int FakeCoreBridge::request(const QString& operation, const QVariantList& args) {
+  log(operation, args);
+  const int token = nextToken_++;
+  lastTokens_.insert(operation, token);
+  operations_.insert(token, operation);
+  if (results_.contains(operation)) {
+    const QVariant reply = results_.value(operation);
+    QTimer::singleShot(0, this, [this, token, reply] { answer(token, reply); });
+  }
+  return token;
 }
 
 void FakeCoreBridge::startRecording() {
-  record("startRecording");
+  log("startRecording");
+  if (recording()) return;
   setState("recording", true);
+  setState("recordingSinceMs", QDateTime::currentMSecsSinceEpoch());
 }
 
 void FakeCoreBridge::stopRecording() {
-  record("stopRecording");
+  log("stopRecording");
+  if (!recording()) return;
   setState("recording", false);
 }
 
-void FakeCoreBridge::setOffline(bool offline) {
-  record("setOffline");
-  setState("offline", offline);
+void FakeCoreBridge::refreshPermissions() {
+  log("refreshPermissions");
+  // Nothing set, or null (a read that failed): the last value stays.
+  const QVariant read = systemPermissions_.metaType() == QMetaType::fromType<QJSValue>()
+                            ? systemPermissions_.value<QJSValue>().toVariant()
+                            : systemPermissions_;
+  if (read.metaType() != QMetaType::fromType<QVariantMap>()) return;
+  setState("permissions", read);
 }
 
-void FakeCoreBridge::setAppearance(const QString& appearance) {
-  record("setAppearance");
-  setState("appearance", appearance);
+void FakeCoreBridge::setOffline(bool on) {
+  log("setOffline", {on});
+  setState("offline", on);
+}
+
+void FakeCoreBridge::setAppearance(const QString& preference) {
+  log("setAppearance", {preference});
+  setState("appearance", preference);
 }
 
 void FakeCoreBridge::setDiagnosticsConsent(bool on) {
-  record("setDiagnosticsConsent");
+  log("setDiagnosticsConsent", {on});
   setState("diagnosticsConsent", on);
 }
 
-qint64 FakeCoreBridge::capturesCountSince(qint64) {
-  return result("capturesCountSince").toLongLong();
+qint64 FakeCoreBridge::capturesCountSince(qint64 ms) {
+  log("capturesCountSince", {ms});
+  return data("capturesCountSince").toLongLong();
 }
 
-int FakeCoreBridge::summarizeSession(qint64, qint64) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("summarizeSession");
-  QMetaObject::invokeMethod(
-      this, [this, token, map] { Q_EMIT summaryReady(token, map); }, Qt::QueuedConnection);
-  return token;
+QVariantList FakeCoreBridge::listCategories() {
+  log("listCategories");
+  return data("listCategories").toList();
 }
 
-int FakeCoreBridge::segmentEvidence(const QVariantMap&, qint64, const QString&) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("segmentEvidence");
-  QMetaObject::invokeMethod(
-      this, [this, token, map] { Q_EMIT evidenceReady(token, map); }, Qt::QueuedConnection);
-  return token;
+bool FakeCoreBridge::setProfileRole(const QString& role) {
+  log("setProfileRole", {role});
+  results_.insert("profileRole", role);
+  return true;
 }
 
-int FakeCoreBridge::generateRecap(qint64, qint64) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("generateRecap");
-  QMetaObject::invokeMethod(
-      this, [this, token, map] { Q_EMIT recapReady(token, map); }, Qt::QueuedConnection);
-  return token;
+bool FakeCoreBridge::setProfileSummary(const QString& summary) {
+  log("setProfileSummary", {summary});
+  results_.insert("profileSummary", summary);
+  return true;
 }
 
-int FakeCoreBridge::runAttribution(qint64, qint64, const QString&) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("runAttribution");
-  QMetaObject::invokeMethod(
-      this,
-      [this, token, map] {
-        Q_EMIT attributionDone(token, map.value("written").toInt(), map.value("busy").toBool());
-      },
-      Qt::QueuedConnection);
-  return token;
+qint64 FakeCoreBridge::createClient(const QVariantMap& client) {
+  log("createClient", {client});
+  return data("createdId").toLongLong();
 }
 
-int FakeCoreBridge::overview(qint64, qint64, const QVariant&) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("overview");
-  QMetaObject::invokeMethod(
-      this, [this, token, map] { Q_EMIT overviewReady(token, map); }, Qt::QueuedConnection);
-  return token;
+bool FakeCoreBridge::updateClient(const QVariantMap& client) {
+  log("updateClient", {client});
+  return data("writeResult").toBool();
 }
 
-int FakeCoreBridge::setProviderSettings(const QVariantMap&) {
-  const int token = ++nextToken_;
-  const QVariantMap map = mapResult("setProviderSettings");
-  QMetaObject::invokeMethod(
-      this,
-      [this, token, map] {
-        Q_EMIT providerSettingsSaved(token, map.value("ok").toBool(),
-                                     map.value("message").toString());
-      },
-      Qt::QueuedConnection);
-  return token;
+bool FakeCoreBridge::archiveClient(qint64 id) {
+  log("archiveClient", {id});
+  return data("writeResult").toBool();
+}
+
+qint64 FakeCoreBridge::createProject(const QVariantMap& project) {
+  log("createProject", {project});
+  return data("createdId").toLongLong();
+}
+
+bool FakeCoreBridge::updateProject(const QVariantMap& project) {
+  log("updateProject", {project});
+  return data("writeResult").toBool();
+}
+
+bool FakeCoreBridge::archiveProject(qint64 id) {
+  log("archiveProject", {id});
+  return data("writeResult").toBool();
+}
+
+bool FakeCoreBridge::reclassifySegment(const QVariantMap& segment, const QString& category) {
+  log("reclassifySegment", {segment, category});
+  return data("reclassifySegment").toBool();
+}
+
+void FakeCoreBridge::removeSuggestion(const QVariantMap& suggestion) {
+  QVariantList pending = pendingSuggestions();
+  pending.removeIf([&](const QVariant& s) {
+    return s.toMap().value("id") == suggestion.value("id");
+  });
+  setState("pendingSuggestions", pending);
+}
+
+void FakeCoreBridge::answerSuggestion(const QVariantMap& suggestion, const QString& category,
+                                      bool billable) {
+  log("answerSuggestion", {suggestion, category, billable});
+  removeSuggestion(suggestion);
+}
+
+void FakeCoreBridge::dismissSuggestion(const QVariantMap& suggestion) {
+  log("dismissSuggestion", {suggestion});
+  removeSuggestion(suggestion);
+}
+
+QVariant FakeCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
+  const QVariant narrative = liveNarrative();
+  if (narrative.isNull() || narrative.toMap().value("atMs").toLongLong() < spanFromMs) return {};
+  return narrative;
+}
+
+int FakeCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
+  return request("summarizeSession", {fromMs, toMs});
+}
+
+int FakeCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs,
+                                    const QString& model) {
+  return request("segmentEvidence", {segment, endMs, model});
+}
+
+int FakeCoreBridge::generateRecap(qint64 fromMs, qint64 toMs) {
+  return request("generateRecap", {fromMs, toMs});
+}
+
+int FakeCoreBridge::runAttribution(qint64 fromMs, qint64 toMs, const QString& intent) {
+  return request("runAttribution", {fromMs, toMs, intent});
+}
+
+int FakeCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project) {
+  return request("overview", {fromMs, toMs, project});
+}
+
+int FakeCoreBridge::setProviderSettings(const QVariantMap& update) {
+  return request("setProviderSettings", {update});
 }
 
 }  // namespace tavro

@@ -1,33 +1,55 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include "app/CoreBridge.h"
 
 namespace tavro {
 
-// The `Core` of QML tests: published state a test sets with Core.setState(name, value),
-// operations that record their calls (Core.calls()) and answer with what a test put in
-// Core.setResult(name, value). Asynchronous ones answer at once through their signal.
+// The `Core` of QML tests. A test sets published state (`Core.setState("recording", true)`
+// emits `recordingChanged`) and what operations answer (`Core.setResult("listCategories",
+// [...])`), and reads back the calls made (`Core.calls()` names them in order,
+// `Core.callArgs("reclassifySegment")` gives each call's arguments). Slow work answers on
+// the next turn of the event loop with the result set for it, or, when none is set, waits
+// until the test answers its token (`Core.answer(Core.lastToken("summarizeSession"), {...})`).
 class FakeCoreBridge : public CoreBridge {
   Q_OBJECT
- public:
-  using CoreBridge::CoreBridge;
+  // What `refreshPermissions` reads, as the system would report it: {accessibility,
+  // screenRecording}; unset or null is a read that fails, which keeps the last value.
+  Q_PROPERTY(QVariant systemPermissions MEMBER systemPermissions_)
+  // A listener that counts the connections offered to it (`port`, `connections`), for tests
+  // that show a view never fetches what data names.
+  Q_PROPERTY(QObject* probe MEMBER probe_ CONSTANT)
 
-  // Sets one published property by its name and emits its change signal.
-  Q_INVOKABLE void setState(const QString& name, const QVariant& value);
-  Q_INVOKABLE void setResult(const QString& operation, const QVariant& value);
-  Q_INVOKABLE QStringList calls() const { return calls_; }
-  // Puts every property back to its first value and forgets calls and results.
+ public:
+  explicit FakeCoreBridge(QObject* parent = nullptr);
+  void setProbe(QObject* probe) { probe_ = probe; }
+
+  // Back to a fresh launch's state: nothing recorded, no calls, no replies.
   Q_INVOKABLE void reset();
+  // Sets a published value and announces it.
+  Q_INVOKABLE void setState(const QString& name, const QVariant& value);
+  // What an operation answers from now on.
+  Q_INVOKABLE void setResult(const QString& operation, const QVariant& value);
+  // The names of the calls made, oldest first; the arguments of each call of one of them.
+  Q_INVOKABLE QStringList calls() const { return calls_; }
+  Q_INVOKABLE QVariantList callArgs(const QString& name) const;
+  Q_INVOKABLE int callCount(const QString& name) const;
+  // The token of the latest request of an asynchronous operation; -1 when none.
+  Q_INVOKABLE int lastToken(const QString& operation) const;
+  // Answers a request with `result`, through the operation's signal.
+  Q_INVOKABLE void answer(int token, const QVariant& result);
 
   bool recording() const override { return state_.value("recording").toBool(); }
   qint64 recordingSinceMs() const override { return state_.value("recordingSinceMs").toLongLong(); }
   QVariantMap permissions() const override { return state_.value("permissions").toMap(); }
   bool offline() const override { return state_.value("offline").toBool(); }
-  QString appearance() const override {
-    return state_.value("appearance", QStringLiteral("system")).toString();
-  }
+  QString appearance() const override { return state_.value("appearance").toString(); }
   bool diagnosticsConsent() const override { return state_.value("diagnosticsConsent").toBool(); }
   QVariant liveSummary() const override { return state_.value("liveSummary"); }
   QVariant liveNarrative() const override { return state_.value("liveNarrative"); }
@@ -42,67 +64,66 @@ class FakeCoreBridge : public CoreBridge {
 
   void startRecording() override;
   void stopRecording() override;
-  void recomputeLiveNow() override { record("recomputeLiveNow"); }
-  void refreshPermissions() override { record("refreshPermissions"); }
-  void requestPermissions() override { record("requestPermissions"); }
-  void relaunch() override { record("relaunch"); }
-  void setOffline(bool offline) override;
-  void setAppearance(const QString& appearance) override;
+  void recomputeLiveNow() override { log("recomputeLiveNow"); }
+  void refreshPermissions() override;
+  void requestPermissions() override { log("requestPermissions"); }
+  void relaunch() override { log("relaunch"); }
+  void setOffline(bool on) override;
+  void setAppearance(const QString& preference) override;
   void setDiagnosticsConsent(bool on) override;
-  void checkForUpdates() override { record("checkForUpdates"); }
-  void showMainWindow() override { record("showMainWindow"); }
-  void openSettings() override { record("openSettings"); }
-  void quit() override { record("quit"); }
-  qint64 capturesCountSince(qint64) override;
-  QVariantList listCategories() override { return listResult("listCategories"); }
-  QVariantList listClients() override { return listResult("listClients"); }
-  QVariantList listProjects() override { return listResult("listProjects"); }
-  QVariantList networkLog() override { return listResult("networkLog"); }
-  QVariantList editableRules() override { return listResult("editableRules"); }
-  QVariantMap projectTotals() override { return mapResult("projectTotals"); }
-  QVariantMap providerSettings() override { return mapResult("providerSettings"); }
-  QString profileRole() override { return result("profileRole").toString(); }
-  QString profileSummary() override { return result("profileSummary").toString(); }
-  bool setProfileRole(const QString&) override { return boolResult("setProfileRole"); }
-  bool setProfileSummary(const QString&) override { return boolResult("setProfileSummary"); }
-  qint64 createClient(const QVariantMap&) override { return result("createClient").toLongLong(); }
-  bool updateClient(const QVariantMap&) override { return boolResult("updateClient"); }
-  bool archiveClient(qint64) override { return boolResult("archiveClient"); }
-  qint64 createProject(const QVariantMap&) override { return result("createProject").toLongLong(); }
-  bool updateProject(const QVariantMap&) override { return boolResult("updateProject"); }
-  bool archiveProject(qint64) override { return boolResult("archiveProject"); }
-  bool reclassifySegment(const QVariantMap&, const QString&) override {
-    return boolResult("reclassifySegment");
-  }
-  void answerSuggestion(const QVariantMap&, const QString&, bool) override {
-    record("answerSuggestion");
-  }
-  void dismissSuggestion(const QVariantMap&) override { record("dismissSuggestion"); }
-  void refreshSuggestions() override { record("refreshSuggestions"); }
-  void forgetRule(const QString&) override { record("forgetRule"); }
-  QVariant liveNarrativeFor(qint64) override { return result("liveNarrativeFor"); }
+  void checkForUpdates() override { log("checkForUpdates"); }
+  void showMainWindow() override { log("showMainWindow"); }
+  void openSettings() override { log("openSettings"); }
+  void quit() override { log("quit"); }
 
-  int summarizeSession(qint64, qint64) override;
-  int segmentEvidence(const QVariantMap&, qint64, const QString&) override;
-  int generateRecap(qint64, qint64) override;
-  int runAttribution(qint64, qint64, const QString&) override;
-  int overview(qint64, qint64, const QVariant&) override;
-  int setProviderSettings(const QVariantMap&) override;
+  qint64 capturesCountSince(qint64 ms) override;
+  QVariantList listCategories() override;
+  QVariantList listClients() override { return data("listClients").toList(); }
+  QVariantList listProjects() override { return data("listProjects").toList(); }
+  QVariantList networkLog() override { return data("networkLog").toList(); }
+  QVariantList editableRules() override { return data("editableRules").toList(); }
+  QVariantMap projectTotals() override { return data("projectTotals").toMap(); }
+  QVariantMap providerSettings() override { return data("providerSettings").toMap(); }
+  QString profileRole() override { return data("profileRole").toString(); }
+  QString profileSummary() override { return data("profileSummary").toString(); }
+  bool setProfileRole(const QString& role) override;
+  bool setProfileSummary(const QString& summary) override;
+  qint64 createClient(const QVariantMap& client) override;
+  bool updateClient(const QVariantMap& client) override;
+  bool archiveClient(qint64 id) override;
+  qint64 createProject(const QVariantMap& project) override;
+  bool updateProject(const QVariantMap& project) override;
+  bool archiveProject(qint64 id) override;
+  bool reclassifySegment(const QVariantMap& segment, const QString& category) override;
+  void answerSuggestion(const QVariantMap& suggestion, const QString& category,
+                        bool billable) override;
+  void dismissSuggestion(const QVariantMap& suggestion) override;
+  void refreshSuggestions() override { log("refreshSuggestions"); }
+  void forgetRule(const QString& matchValue) override { log("forgetRule", {matchValue}); }
+  QVariant liveNarrativeFor(qint64 spanFromMs) override;
+
+  int summarizeSession(qint64 fromMs, qint64 toMs) override;
+  int segmentEvidence(const QVariantMap& segment, qint64 endMs, const QString& model) override;
+  int generateRecap(qint64 fromMs, qint64 toMs) override;
+  int runAttribution(qint64 fromMs, qint64 toMs, const QString& intent) override;
+  int overview(qint64 fromMs, qint64 toMs, const QVariant& project) override;
+  int setProviderSettings(const QVariantMap& update) override;
 
  private:
-  void record(const QString& call) { calls_.push_back(call); }
-  QVariant result(const QString& operation) {
-    record(operation);
-    return results_.value(operation);
-  }
-  QVariantList listResult(const QString& op) { return result(op).toList(); }
-  QVariantMap mapResult(const QString& op) { return result(op).toMap(); }
-  bool boolResult(const QString& op) { return result(op).toBool(); }
+  void log(const QString& name, const QVariantList& args = {});
+  QVariant data(const QString& operation) const { return results_.value(operation); }
+  int request(const QString& operation, const QVariantList& args);
+  void removeSuggestion(const QVariantMap& suggestion);
 
   QVariantMap state_;
   QVariantMap results_;
   QStringList calls_;
-  int nextToken_ = 0;
+  QHash<QString, QVariantList> callArgs_;
+  QHash<QString, int> lastTokens_;
+  QHash<int, QString> operations_;
+  QVariant systemPermissions_;
+  QObject* probe_ = nullptr;
+  int nextToken_ = 1;
 };
 
 }  // namespace tavro

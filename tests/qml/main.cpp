@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+#include "ConnectionProbe.h"
 #include "FakeCoreBridge.h"
 #include "design/EngineSetup.h"
 
@@ -18,12 +19,15 @@ class Setup : public QObject {
 };
 
 // The QML tests run in a QApplication, as the app does (the tray icon needs widgets), with
-// a fake core that each test drives through `Core`.
+// a fake core that each test drives through `Core`, and a listener that must never be
+// connected to.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   tavro::FakeCoreBridge core;
   tavro::CoreBridge::setInstance(&core);
+  tavro::ConnectionProbe probe;
+  core.setProbe(&probe);
   Setup setup;
   return quick_test_main_with_setup(argc, argv, "tavro_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }

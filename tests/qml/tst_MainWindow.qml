@@ -1,64 +1,62 @@
 import QtQuick
 import QtTest
 import Tavro
+import Tavro.Design
+import "helpers.js" as H
 
 TestCase {
+    // The fake core: what the tests set and read beyond the interface views see.
+    readonly property var fake: Core
+
     name: "MainWindow"
     when: windowShown
 
     function init() {
         // The fake core of the tests has reset(); the interface qmllint knows has not.
-        Core.reset() // qmllint disable type
+        fake.reset();
     }
 
     function createWindow() {
-        const component = Qt.createComponent("qrc:/Tavro/Main.qml")
-        compare(component.status, Component.Ready, component.errorString())
-        const window = createTemporaryObject(component, null, {})
-        verify(window !== null)
-        window.visible = true
-        return window
+        const component = Qt.createComponent("qrc:/Tavro/Main.qml");
+        compare(component.status, Component.Ready, component.errorString());
+        const window = createTemporaryObject(component, null, {});
+        verify(window !== null);
+        window.visible = true;
+        waitForRendering(window.contentItem);
+        return window;
     }
 
-    function findChild(item, name) {
-        if (item.objectName === name)
-            return item
-        for (let i = 0; i < item.children.length; ++i) {
-            const found = findChild(item.children[i], name)
-            if (found)
-                return found
-        }
-        return null
+    function test_titleAndMinimumSize() {
+        const window = createWindow();
+        compare(window.title, "Tavro");
+        compare(window.minimumHeight, 600);
+        compare(window.minimumWidth, 901);
     }
 
-    function test_titleAndMinimumHeight() {
-        const window = createWindow()
-        compare(window.title, "Tavro")
-        compare(window.minimumHeight, 600)
+    function test_closing_data() {
+        return [
+            { tag: "with a tray", tray: true, recording: true, stays: false },
+            { tag: "without a tray, not recording", tray: false, recording: false, stays: false },
+            { tag: "without a tray, recording", tray: false, recording: true, stays: true }
+        ];
     }
 
-    function test_temporaryStoreIsSaidWithItsReason() {
-        const window = createWindow()
-        const warning = findChild(window.contentItem, "storeWarning")
-        verify(!warning.visible)
-        Core.setState("storeProblem", "/data/tavro-raw.sqlite: file is not a database")
-        Core.setState("storeTemporary", true)
-        verify(warning.visible)
-        compare(warning.textFormat, Text.PlainText)
-        verify(warning.text.indexOf("Nothing of this run will be kept") >= 0)
-        verify(warning.text.indexOf("/data/tavro-raw.sqlite: file is not a database") >= 0)
+    function test_closing(data) {
+        fake.setState("trayAvailable", data.tray);
+        fake.setState("recording", data.recording);
+        const window = createWindow();
+        window.close();
+        wait(50);
+        compare(window.visible, data.stays);
+        if (data.stays)
+            tryCompare(window, "visibility", Window.Minimized, 2000);
     }
 
-    function test_recordingSwitchFollowsTheCore() {
-        const window = createWindow()
-        const toggle = findChild(window.contentItem, "recordingSwitch")
-        verify(!toggle.checked)
-        mouseClick(toggle)
-        compare(Core.calls(), ["startRecording"])
-        verify(toggle.checked)
-        Core.setState("recording", false)
-        verify(!toggle.checked)
-        Core.setState("recording", true)
-        verify(toggle.checked)
+    function test_appearanceFollowsThePreference() {
+        const window = createWindow();
+        fake.setState("appearance", "dark");
+        compare(window.Theme.dark, true);
+        fake.setState("appearance", "light");
+        compare(window.Theme.dark, false);
     }
 }

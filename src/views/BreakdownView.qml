@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavro
+import Tavro.Design
+
+// The Record page: today's narrative, time per category and segments, newest first. While
+// recording it shows what the core keeps live; otherwise it asks the core for today's
+// summary each time it appears or recording stops.
+Item {
+    id: page
+
+    objectName: "recordPage"
+
+    // The last summary this page loaded; kept across changes of the recording state.
+    property var summary: null
+    property bool loading: false
+    // The token of the latest load: older answers are ignored.
+    property int request: -1
+    // Category records, read whenever the body is drawn anew.
+    property var categories: []
+    // The menu that moves a segment to another category.
+    readonly property alias reclassifyMenu: reclassifyMenu
+    // The position (in the summary's order) of the one segment whose evidence is open.
+    property int expanded: -1
+
+    // The live summary while recording (the page's own until the first one arrives).
+    readonly property var shown: {
+        const live = Core.liveSummary;
+        return Core.recording && live ? live : summary;
+    }
+    readonly property bool hasSegments: (shown?.segments ?? []).length > 0
+    readonly property bool bodyShown: Core.recording ? hasSegments : !!summary
+    // The live narrative, unless it was written before the shown span began.
+    readonly property var liveNarrative: {
+        Core.liveNarrative;
+        return Core.recording && bodyShown ? Core.liveNarrativeFor(shown?.fromMs ?? 0) : null;
+    }
+    readonly property real columnWidth: Math.max(0, Math.min(width - 64, 760))
+
+    function reload() {
+        page.loading = true;
+        page.request = Core.summarizeSession(Format.startOfTodayMs(), Date.now());
+    }
+
+    function toggleEvidence(position) {
+        page.expanded = page.expanded === position ? -1 : position;
+    }
+
+    function reclassify(segment, name) {
+        if (!Core.reclassifySegment(segment, name))
+            return;
+        const billable = ViewText.billableFor(Core.listCategories(), name);
+        if (Core.recording) {
+            Core.recomputeLiveNow();
+            return;
+        }
+        if (page.summary)
+            page.summary = ViewText.reclassified(page.summary, segment, name, billable);
+    }
+
+    function openMenu(row, segment) {
+        reclassifyMenu.segment = segment;
+        reclassifyMenu.popup(row, 0, row.height);
+    }
+
+    onBodyShownChanged: if (!bodyShown)
+        expanded = -1
+    onShownChanged: categories = bodyShown ? Core.listCategories() : []
+    Component.onCompleted: {
+        categories = bodyShown ? Core.listCategories() : [];
+        if (!Core.recording)
+            reload();
+    }
+
+    Connections {
+        target: Core
+
+        function onRecordingChanged() {
+            if (!Core.recording)
+                page.reload();
+        }
+
+        function onSummaryReady(token, result) {
+            if (token !== page.request)
+                return;
+            page.summary = result;
+            page.loading = false;
+        }
+    }
+
+    KeyedListModel {
+        id: stream
+
+        keyField: "key"
+        items: page.bodyShown ? ViewText.segmentEntries(page.shown?.segments ?? [], page.shown?.toMs ?? 0) : []
+    }
+
+    ListView {
+        id: list
+
+        objectName: "segmentStream"
+        anchors.fill: parent
+        model: stream
+        focus: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: false
+        cacheBuffer: 400
+
+        ScrollBar.vertical: ScrollBar {
+            policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        // Components below reach this file's ids, which qmllint of Qt 6.4 cannot follow.
+        // qmllint disable unqualified
+        header: Item {
+            width: list.width
+            height: top.implicitHeight + 32 + (stream.count > 0 ? 20 : 0)
+
+            ColumnLayout {
+                id: top
+
+                x: 32
+                y: 32
+                width: page.columnWidth
+                spacing: 24
+
+                PageHeader {
+                    Layout.fillWidth: true
+                    title: "Today"
+                    subtitle: Core.recording ? "Summarizing your work as you go." : "What you actually did today, written up."
+                }
+
+                LiveBanner {
+                    objectName: "liveBanner"
+                    Layout.fillWidth: true
+                    visible: Core.recording
+                }
+
+                Text {
+                    objectName: "statusText"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: Core.recording ? (page.hasSegments ? "" : "Watching your screen. Your breakdown appears as each capture lands…") : (!page.summary && page.loading ? "Analyzing your day…" : "")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font(14)
+                    color: Theme.textSubtle
+                }
+
+                EmptyCard {
+                    objectName: "emptyCard"
+                    Layout.fillWidth: true
+                    visible: !Core.recording && !page.summary && !page.loading
+                    message: "No described activity yet. Record a session and it shows up here."
+                }
+
+                Loader {
+                    objectName: "body"
+                    Layout.fillWidth: true
+                    active: page.bodyShown
+                    visible: active
+
+                    sourceComponent: BreakdownBody {
+                        summary: page.shown ?? ({})
+                        liveNarrative: page.liveNarrative
+                        nowMs: {
+                            Core.liveSummary;
+                            Core.liveNarrative;
+                            return Date.now();
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: SegmentEntry {
+            x: 32
+            width: page.columnWidth
+            expanded: item.position === page.expanded
+            onToggled: page.toggleEvidence(item.position)
+            onMenuRequested: row => page.openMenu(row, item.segment)
+            summaryModel: page.shown?.model ?? ""
+        }
+
+        // qmllint enable unqualified
+        footer: Item {
+            height: 32
+        }
+    }
+
+    Menu {
+        id: reclassifyMenu
+
+        property var segment: ({})
+
+        objectName: "reclassifyMenu"
+
+        MenuItem {
+            text: "Reclassify as…"
+            enabled: false
+        }
+
+        // Components below reach this file's ids, which qmllint of Qt 6.4 cannot follow.
+        // qmllint disable unqualified
+        Instantiator {
+            model: ViewText.categoryNames(page.categories, false)
+
+            delegate: MenuItem {
+                required property string modelData
+
+                text: modelData
+                onTriggered: page.reclassify(reclassifyMenu.segment, modelData)
+            }
+
+            onObjectAdded: (index, object) => reclassifyMenu.insertItem(index + 1, object)
+            onObjectRemoved: (index, object) => reclassifyMenu.removeItem(object)
+        }
+        // qmllint enable unqualified
+    }
+}

@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tavro
+import Tavro.Design
+
+// One labelling question: what was noticed, a sample of it, and a category to answer with.
+// The picked category belongs to the card and lasts while the question stays in the list.
+Card {
+    id: root
+
+    // {id, subject, kind, totalMs, sample, status}
+    property var suggestion: ({})
+    // Category records offered, in order (the panel leaves out idle ones).
+    property var categories: []
+    // The name of the chosen category; empty until there is one.
+    property string picked
+
+    readonly property var names: ViewText.categoryNames(categories, false)
+
+    function pickDefault() {
+        if (root.picked === "" && root.names.length > 0)
+            root.picked = root.names[0];
+    }
+
+    function answer() {
+        const chosen = root.categories.find(c => c.name === root.picked);
+        if (chosen)
+            Core.answerSuggestion(root.suggestion, chosen.name, chosen.billableDefault === true);
+    }
+
+    implicitHeight: column.implicitHeight + 28
+    onNamesChanged: pickDefault()
+    Component.onCompleted: pickDefault()
+
+    ColumnLayout {
+        id: column
+
+        x: 14
+        y: 14
+        width: parent.width - 28
+        spacing: 10
+
+        Chip {
+            objectName: "kindChip"
+            text: ViewText.kindLabel(root.suggestion.kind ?? "")
+            fg: Theme.textMuted
+            bg: Theme.surfaceHi
+        }
+
+        Text {
+            objectName: "question"
+            Layout.fillWidth: true
+            text: ViewText.ask(root.suggestion.kind ?? "", root.suggestion.subject ?? "", root.suggestion.totalMs ?? 0)
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.font(14, Font.DemiBold)
+            color: Theme.text
+        }
+
+        Card {
+            Layout.fillWidth: true
+            radius: 8
+            fill: Theme.surface2
+            implicitHeight: sample.implicitHeight + 12
+
+            Text {
+                id: sample
+
+                objectName: "sample"
+                x: 8
+                y: 6
+                width: parent.width - 16
+                text: root.suggestion.sample ?? ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Theme.mono(11)
+                color: Theme.textSubtle
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+
+            ComboBox {
+                id: picker
+
+                objectName: "categoryPicker"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 90
+                Layout.maximumWidth: 150
+                focusPolicy: Qt.StrongFocus
+                model: root.names
+                currentIndex: root.names.indexOf(root.picked)
+                displayText: root.picked
+                Accessible.name: "Category"
+                font: Theme.font(13)
+                onActivated: index => root.picked = root.names[index]
+
+                contentItem: Text {
+                    leftPadding: 10
+                    rightPadding: 4
+                    text: picker.displayText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    font: picker.font
+                    color: Theme.text
+                }
+
+                indicator: Icon {
+                    x: picker.width - width - 8
+                    y: (picker.height - height) / 2
+                    name: "chevron.up.chevron.down"
+                    size: 14
+                    color: Theme.textSubtle
+                }
+
+                background: Rectangle {
+                    implicitHeight: 30
+                    radius: 8
+                    color: Theme.surface2
+                    border.width: picker.visualFocus ? 2 : 1
+                    border.color: picker.visualFocus ? Theme.text : Theme.border
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+            }
+
+            PlainTextButton {
+                objectName: "dismiss"
+                text: "Dismiss"
+                help: "Never ask about this again"
+                onClicked: Core.dismissSuggestion(root.suggestion)
+            }
+
+            PillButton {
+                objectName: "answer"
+                text: "Answer"
+                enabled: root.picked !== ""
+                onClicked: root.answer()
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavro
+import Tavro.Design
+
+// The toolbar's recording control: while recording, the running time and the window
+// observations stored since the start; always the Record / Stop button. The clock ticks
+// each second and the count every third second, and only while the window is on screen.
+RowLayout {
+    id: root
+
+    // The clock of the elapsed time and the count shown, both refreshed by the tick.
+    property real nowMs: 0
+    property real count: 0
+    property int tick: 0
+    readonly property bool onScreen: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+
+    spacing: 10
+
+    function toggle() {
+        if (Core.recording) {
+            Core.stopRecording();
+            return;
+        }
+        Core.startRecording();
+        root.nowMs = Date.now();
+        root.count = 0;
+    }
+
+    // Runs whenever the tick (re)starts: at a recording's start, and when the window
+    // comes back on screen.
+    function restart() {
+        if (!timer.running)
+            return;
+        root.tick = 0;
+        root.nowMs = Date.now();
+        root.count = Core.capturesCountSince(Core.recordingSinceMs); // qmllint disable type
+    }
+
+    Text {
+        objectName: "elapsed"
+        visible: Core.recording
+        text: Format.elapsed(Math.max(root.nowMs - Core.recordingSinceMs, 0)) // qmllint disable type
+        textFormat: Text.PlainText
+        font: Theme.mono(13, Font.DemiBold)
+        color: Theme.text
+    }
+
+    Text {
+        objectName: "captures"
+        visible: Core.recording
+        text: root.count + " cap"
+        textFormat: Text.PlainText
+        font: Theme.mono(12)
+        color: Theme.textSubtle
+    }
+
+    RecordButton {
+        objectName: "recordButton"
+        recording: Core.recording
+        onClicked: root.toggle()
+    }
+
+    // A recording started elsewhere announces its start after it began: count from it.
+    Connections {
+        target: Core
+
+        function onRecordingSinceMsChanged() {
+            root.restart();
+        }
+    }
+
+    Timer {
+        id: timer
+
+        interval: 1000
+        repeat: true
+        running: Core.recording && root.onScreen
+        onRunningChanged: root.restart()
+        onTriggered: {
+            root.tick += 1;
+            root.nowMs = Date.now();
+            if (root.tick % 3 === 0)
+                root.count = Core.capturesCountSince(Core.recordingSinceMs); // qmllint disable type
+        }
+    }
+}

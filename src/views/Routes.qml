@@ -1,0 +1,99 @@
+pragma Singleton
+import QtQuick
+
+// The pages of the main window, in sidebar order, with their sidebar titles, symbols and
+// sections, and the QML file of each page in this module.
+//
+// To plug a page in: add its file to src/views/CMakeLists.txt and name it in its route's
+// `page` below (one line). A route without a page shows a placeholder.
+QtObject {
+    readonly property var sections: ["Today", "Billing", "Setup", "Activity"]
+
+    readonly property var all: [
+        {
+            route: "record",
+            title: "Record",
+            symbol: "record.circle",
+            section: "Today",
+            page: "BreakdownView.qml"
+        },
+        {
+            route: "overview",
+            title: "Overview",
+            symbol: "chart.bar.xaxis",
+            section: "Today",
+            page: ""
+        },
+        {
+            route: "clients",
+            title: "Clients & Projects",
+            symbol: "person.2",
+            section: "Billing",
+            page: ""
+        },
+        {
+            route: "invoices",
+            title: "Invoices",
+            symbol: "doc.text",
+            section: "Billing",
+            page: ""
+        },
+        {
+            route: "reports",
+            title: "Reports",
+            symbol: "chart.pie",
+            section: "Billing",
+            page: ""
+        },
+        {
+            route: "context",
+            title: "Context",
+            symbol: "text.alignleft",
+            section: "Setup",
+            page: ""
+        },
+        {
+            route: "provider",
+            title: "AI Provider",
+            symbol: "cpu",
+            section: "Setup",
+            page: ""
+        },
+        {
+            route: "integrations",
+            title: "Integrations",
+            symbol: "puzzlepiece",
+            section: "Setup",
+            page: ""
+        },
+        {
+            route: "networkLog",
+            title: "Network Log",
+            symbol: "network",
+            section: "Activity",
+            page: ""
+        },
+        {
+            route: "history",
+            title: "History",
+            symbol: "clock.arrow.circlepath",
+            section: "Activity",
+            page: ""
+        }
+    ]
+
+    function indexOf(route: string): int {
+        return all.findIndex(r => r.route === route);
+    }
+
+    function title(route: string): string {
+        const i = indexOf(route);
+        return i < 0 ? "" : all[i].title;
+    }
+
+    // The page's URL, or "" while the route has no page.
+    function pageUrl(route: string): string {
+        const i = indexOf(route);
+        return i < 0 || all[i].page === "" ? "" : "qrc:/Tavro/" + all[i].page;
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// Qt's X11 keywords must not meet glib's: atspi first, as the perception sources do.
+#include <atspi/atspi.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavro::test {
+
+// Drives a running app the way assistive technology does, over the accessibility bus:
+// finds its controls by role and name, reads their names and presses them. Tests of the
+// real app use it instead of clicking at coordinates.
+class Accessibility {
+ public:
+  struct Node {
+    AtspiAccessible* object = nullptr;
+    std::string role;
+    std::string name;
+  };
+
+  Accessibility() { atspi_init(); }
+  Accessibility(const Accessibility&) = delete;
+  Accessibility& operator=(const Accessibility&) = delete;
+  ~Accessibility() { release(); }
+
+  // The app's root, once it shows on the bus (at most `limit`).
+  bool attach(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      AtspiAccessible* desktop = atspi_get_desktop(0);
+      const int n = atspi_accessible_get_child_count(desktop, nullptr);
+      for (int i = 0; i < n && app_ == nullptr; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (child == nullptr) continue;
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(child, nullptr)) == pid) {
+          app_ = child;
+        } else {
+          g_object_unref(child);
+        }
+      }
+      g_object_unref(desktop);
+      if (app_ != nullptr) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Every node of the app (or under `from`) that `match` accepts, in tree order. Nodes
+  // stay valid until the next search.
+  std::vector<Node> findAll(const std::function<bool(const Node&)>& match,
+                            AtspiAccessible* from = nullptr) {
+    release();
+    std::vector<Node> out;
+    if (app_ == nullptr) return out;
+    walk(from != nullptr ? from : app_, match, out, 0);
+    return out;
+  }
+
+  // Waits until exactly one showing node has this role and name (or any, when `name` is
+  // empty) under `from`; false when none appeared in time.
+  bool waitFor(const std::string& role, const std::string& name, Node* found,
+               std::chrono::milliseconds limit, AtspiAccessible* from = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      auto nodes = findAll(
+          [&](const Node& n) { return n.role == role && (name.empty() || n.name == name); }, from);
+      if (!nodes.empty()) {
+        if (found != nullptr) *found = nodes.front();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Runs the node's first action (a button's press).
+  static bool press(const Node& node) {
+    AtspiAction* action = atspi_accessible_get_action_iface(node.object);
+    if (action == nullptr) return false;
+    const bool done = atspi_action_do_action(action, 0, nullptr) != FALSE;
+    g_object_unref(action);
+    return done;
+  }
+
+ private:
+  static std::string text(gchar* s) {
+    std::string out = s != nullptr ? s : "";
+    g_free(s);
+    return out;
+  }
+
+  void walk(AtspiAccessible* node, const std::function<bool(const Node&)>& match,
+            std::vector<Node>& out, int depth) {
+    if (depth > 60) return;
+    const int n = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < n; ++i) {
+      AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+      if (child == nullptr) continue;
+      held_.push_back(child);
+      AtspiStateSet* states = atspi_accessible_get_state_set(child);
+      const bool showing = states != nullptr && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+      if (states != nullptr) g_object_unref(states);
+      if (!showing) continue;
+      Node entry{child, text(atspi_accessible_get_role_name(child, nullptr)),
+                 text(atspi_accessible_get_name(child, nullptr))};
+      if (match(entry)) out.push_back(entry);
+      walk(child, match, out, depth + 1);
+    }
+  }
+
+  void release() {
+    for (AtspiAccessible* a : held_) g_object_unref(a);
+    held_.clear();
+  }
+
+  AtspiAccessible* app_ = nullptr;
+  std::vector<AtspiAccessible*> held_;
+};
+
+}  // namespace tavro::test
