@@ -116,8 +116,20 @@ Item {
         // Components below reach this file's ids, which qmllint of Qt 6.4 cannot follow.
         // qmllint disable unqualified
         header: Item {
+            // The height the view last placed this header at.
+            property real placedHeight: 0
+
             width: list.width
             height: top.implicitHeight + 32 + (stream.count > 0 ? 20 : 0)
+
+            // A header that grows (the live banner appears, a narrative arrives) would push
+            // its own top out of view: a page read from the top stays at the top.
+            onHeightChanged: {
+                const grown = Math.max(height - placedHeight, 0);
+                placedHeight = height;
+                if (!list.moving && list.contentY - list.originY <= grown + 1)
+                    Qt.callLater(list.positionViewAtBeginning);
+            }
 
             ColumnLayout {
                 id: top

@@ -1,6 +1,7 @@
 // Renders one view into a PNG: tavro_screenshots VIEW.qml light|dark OUT.png
 // The view is shown in a ThemedWindow forced to the appearance, sized to the view's own
-// size (its width/height, else its implicit size), at the scale of QT_SCALE_FACTOR.
+// size (its width/height, else its implicit size), at the scale of QT_SCALE_FACTOR. Views
+// that bind to `Core` see the fake core of the QML tests and set its state themselves.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "FakeCoreBridge.h"
 #include "design/EngineSetup.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() != 4) return fail(QStringLiteral("usage: VIEW.qml light|dark OUT.png"));
 
+  // Views that bind to `Core` get the tests' fake, which each view fills with its fixture.
+  tavro::FakeCoreBridge core;
+  tavro::CoreBridge::setInstance(&core);
   QQmlEngine engine;
   tavro::EngineSetup::prepare(engine);
   QQmlComponent windowComponent(&engine,

@@ -1,0 +1,34 @@
+import QtQuick
+import Tavro
+import "fixtures.js" as F
+
+// The Record page when not recording: today's summary as loaded, one segment's evidence
+// open.
+Item {
+    id: root
+
+    readonly property var fake: Core
+
+    width: 900
+    height: 1100
+
+    Component.onCompleted: {
+        fake.setResult("listCategories", F.categories);
+        fake.setResult("summarizeSession", F.summary);
+        fake.setResult("segmentEvidence", F.evidence);
+        page.active = true;
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+
+        Loader {
+            id: page
+
+            anchors.fill: parent
+            active: false
+            sourceComponent: BreakdownView {}
+        }
+    }
+}
