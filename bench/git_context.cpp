@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "core/LocalFileProbe.h"
 #include "domain/Git.h"
 #include "domain/GitContext.h"
 
@@ -50,7 +52,8 @@ const Workspace& workspace() {
 
 GitContext context() {
   const auto& w = workspace();
-  return GitContext({w.root + "/work", w.root + "/code"}, 2, 600000, w.root);
+  return GitContext(std::make_shared<const LocalFileProbe>(), {w.root + "/work", w.root + "/code"},
+                    2, 600000, w.root);
 }
 
 }  // namespace

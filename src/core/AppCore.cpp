@@ -10,6 +10,7 @@
 #include "core/CaptureLoop.h"
 #include "core/DataFolder.h"
 #include "core/EstimationLoop.h"
+#include "core/LocalFileProbe.h"
 #include "core/ProcessEnvironment.h"
 #include "core/SystemClock.h"
 #include "core/SystemSleeper.h"
@@ -65,9 +66,11 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   net_ = std::make_shared<NetworkLog>();
   git_ = parts_.git;
   if (!git_) {
+    const auto files = std::make_shared<const LocalFileProbe>();
     const auto home = env.get("HOME");
     git_ = std::make_shared<const GitContext>(
-        Git::workspaceRoots(env.get("TAVRO_WORKSPACE_ROOTS"), home), 2, 600000, home);
+        files, Git::workspaceRoots(env.get("TAVRO_WORKSPACE_ROOTS"), home, *files), 2, 600000,
+        home);
   }
 
   dataDir_ = parts_.dataDir;
@@ -78,14 +81,12 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   openStore();
 
   state_.diagnosticsConsent = store_->settings().setting("diagnostics_consent") == "1";
-  const ProviderResolver::Environment lookup = [env = parts_.environment](const std::string& n) {
-    return env->get(n);
-  };
   const std::string endpoint =
-      ProviderResolver::diagnosticsURL(lookup).value_or(ProviderResolver::kBuiltInDiagnosticsURL);
+      ProviderResolver::diagnosticsURL(env).value_or(ProviderResolver::kBuiltInDiagnosticsURL);
   Diagnostics::Options options;
   options.appVersion = parts_.appVersion;
   options.buildNumber = parts_.buildNumber;
+  options.clock = parts_.clock;
   diagnostics_ = std::make_shared<Diagnostics>(
       endpoint,
       [store = store_, salt = analyticsSalt_] {

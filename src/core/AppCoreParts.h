@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/CredentialStore.h"
 #include "core/DiagnosticPayloadSource.h"
 #include "core/Environment.h"
 #include "core/Permissions.h"
@@ -19,7 +20,6 @@
 #include "core/TextRecognizer.h"
 #include "core/WindowCollector.h"
 #include "domain/GitContext.h"
-#include "synthesis/CredentialStore.h"
 
 #ifndef TAVRO_ANALYTICS_SALT
 #define TAVRO_ANALYTICS_SALT "|zorb-fetclinqu5"

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 
 namespace tavro::DataFolder {
@@ -14,13 +13,6 @@ const char* const kFolderName = "app.tavro.desktop";
 const char* const kDatabaseName = "tavro-raw.sqlite";
 
 }  // namespace
-
-std::string defaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  return pathFor(xdg ? std::optional<std::string>(xdg) : std::nullopt,
-                 home ? std::optional<std::string>(home) : std::nullopt);
-}
 
 std::string pathFor(const std::optional<std::string>& xdgDataHome,
                     const std::optional<std::string>& home) {

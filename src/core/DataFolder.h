@@ -11,11 +11,8 @@ namespace tavro {
 // Where Tavro keeps its database and screenshots, and how the store is opened there.
 namespace DataFolder {
 
-// `$XDG_DATA_HOME/app.tavro.desktop`, falling back to `~/.local/share/app.tavro.desktop`.
-// Empty when neither XDG_DATA_HOME nor HOME is usable.
-std::string defaultPath();
-
-// The same rule over given values of XDG_DATA_HOME and HOME.
+// `$XDG_DATA_HOME/app.tavro.desktop`, falling back to `~/.local/share/app.tavro.desktop`,
+// from the values of XDG_DATA_HOME and HOME. Empty when neither is usable.
 std::string pathFor(const std::optional<std::string>& xdgDataHome,
                     const std::optional<std::string>& home);
 

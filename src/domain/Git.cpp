@@ -1,30 +1,13 @@
 #include "domain/Git.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "text/Unicode.h"
 
 namespace tavro::Git {
 
 namespace {
-
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // An empty base is the current folder, as an empty HOME is.
 std::string join(std::string_view base, std::string_view rest) {
@@ -33,12 +16,6 @@ std::string join(std::string_view base, std::string_view rest) {
   if (out.empty() || out.back() != '/') out.push_back('/');
   out.append(rest);
   return out;
-}
-
-std::optional<std::string> envValue(const char* name) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
 }
 
 std::vector<std::string_view> splitPath(std::string_view path) {
@@ -135,26 +112,20 @@ std::vector<std::string> splitWhiteSpace(std::string_view text) {
   return pieces;
 }
 
-std::optional<std::string> currentDir() {
-  std::string buffer(4096, '\0');
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
-}
-
 bool clusterIsLetterOrNumber(std::string_view text, std::size_t begin, std::size_t end) {
   return Unicode::isLetterOrNumber(Unicode::firstScalar(text.substr(begin, end - begin)));
 }
 
 }  // namespace
 
-std::optional<std::string> homeDir() {
-  if (auto home = envValue("HOME")) return home;
-  return envValue("USERPROFILE");
+std::optional<std::string> homeDir(const Environment& env) {
+  if (auto home = env.get("HOME")) return home;
+  return env.get("USERPROFILE");
 }
 
 std::vector<std::string> workspaceRoots(const std::optional<std::string>& rootsVar,
-                                        const std::optional<std::string>& home) {
+                                        const std::optional<std::string>& home,
+                                        const FileProbe& files) {
   std::vector<std::string> roots;
   if (rootsVar) {
     std::size_t start = 0;
@@ -165,7 +136,7 @@ std::vector<std::string> workspaceRoots(const std::optional<std::string>& rootsV
       start = comma + 1;
       if (item.empty()) continue;
       if (item.rfind("~/", 0) == 0 && home) item = join(*home, std::string_view(item).substr(2));
-      if (isDirectory(item)) roots.push_back(std::move(item));
+      if (files.isFolder(item)) roots.push_back(std::move(item));
     }
     return roots;
   }
@@ -175,13 +146,13 @@ std::vector<std::string> workspaceRoots(const std::optional<std::string>& rootsV
       "dev",    "Developer", "src",  "repos", "work",     "workspace"};
   for (std::string_view name : kDefaults) {
     std::string path = join(*home, name);
-    if (isDirectory(path)) roots.push_back(std::move(path));
+    if (files.isFolder(path)) roots.push_back(std::move(path));
   }
   return roots;
 }
 
-std::vector<std::string> workspaceRootsFromEnv() {
-  return workspaceRoots(envValue("TAVRO_WORKSPACE_ROOTS"), homeDir());
+std::vector<std::string> workspaceRootsFromEnv(const Environment& env, const FileProbe& files) {
+  return workspaceRoots(env.get("TAVRO_WORKSPACE_ROOTS"), homeDir(env), files);
 }
 
 const std::array<std::string_view, 32>& codingApps() {
@@ -262,12 +233,10 @@ std::vector<MountPoint> parseMountInfo(std::string_view text) {
   return mounts;
 }
 
-std::vector<MountPoint> readMountInfo(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseMountInfo(text.str());
+std::vector<MountPoint> readMountInfo(const FileProbe& files, const std::string& file) {
+  const auto text = files.read(file);
+  if (!text) return {};
+  return parseMountInfo(*text);
 }
 
 bool isRemoteOrVirtual(std::string_view path, const std::vector<MountPoint>& mounts) {
@@ -285,7 +254,8 @@ bool isRemoteOrVirtual(std::string_view path, const std::vector<MountPoint>& mou
   return best != nullptr && isRemoteOrVirtualType(best->fsType);
 }
 
-bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint>& mounts) {
+bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint>& mounts,
+                   const FileProbe& files) {
   // Resolves the path one component at a time, judging each step by its text before it
   // is touched, and following symbolic links the same way.
   std::vector<std::string> pending;
@@ -308,22 +278,20 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
       resolved = next;
       continue;
     }
-    struct stat st {};
-    if (::lstat(next.c_str(), &st) != 0) {
+    const auto kind = files.kind(next);
+    if (!kind) {
       missing = true;  // nothing below a missing entry exists, so nothing more to follow
       resolved = next;
       continue;
     }
-    if (!S_ISLNK(st.st_mode)) {
+    if (*kind != FileProbe::Kind::link) {
       resolved = next;
       continue;
     }
     if (++links > 40) return false;
-    std::string target(4096, '\0');
-    const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
-    if (n <= 0) return false;
-    target.resize(static_cast<std::size_t>(n));
-    if (target.front() == '/') resolved = "/";
+    const std::string target = files.linkTarget(next).value_or(std::string());
+    if (target.empty()) return false;
+    if (target.front() == '/') resolved.assign(1, '/');
     const auto parts = splitPath(target);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.emplace_back(*it);
   }
@@ -332,7 +300,8 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
 
 std::optional<std::string> repoFromTitle(std::string_view title,
                                          const std::optional<std::string>& home,
-                                         const std::vector<MountPoint>& mounts) {
+                                         const std::vector<MountPoint>& mounts,
+                                         const FileProbe& files) {
   for (const std::string& raw : splitWhiteSpace(title)) {
     std::size_t b = 0;
     std::size_t e = raw.size();
@@ -351,26 +320,25 @@ std::optional<std::string> repoFromTitle(std::string_view title,
     if (candidate.empty() || candidate.front() != '/') {
       // A relative home folder lies below the current folder; the mount table names
       // absolute paths only.
-      const auto cwd = currentDir();
+      const auto cwd = files.currentFolder();
       if (!cwd) continue;
       candidate = join(*cwd, candidate);
     }
     candidate = lexicallyNormal(candidate);
-    if (!isSafeToProbe(candidate, mounts)) continue;
-    if (auto repo = walkUpToGit(candidate)) return repo;
+    if (!isSafeToProbe(candidate, mounts, files)) continue;
+    if (auto repo = walkUpToGit(candidate, files)) return repo;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> walkUpToGit(const std::string& location) {
-  struct stat st {};
+std::optional<std::string> walkUpToGit(const std::string& location, const FileProbe& files) {
   std::string dir = location;
-  if (::stat(location.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+  if (files.exists(location) && !files.isFolder(location)) {
     const auto slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
   }
   for (int checked = 0; checked < kMaxWalkUp; ++checked) {
-    if (exists(join(dir, ".git"))) return dir;
+    if (files.exists(join(dir, ".git"))) return dir;
     std::string parent;
     const auto trimmedEnd = dir.find_last_not_of('/');
     if (trimmedEnd == std::string::npos) return std::nullopt;  // the root
@@ -383,26 +351,26 @@ std::optional<std::string> walkUpToGit(const std::string& location) {
   return std::nullopt;
 }
 
-void collect(const std::string& dir, int depth, std::vector<RepoEntry>& into) {
+void collect(const std::string& dir, int depth, std::vector<RepoEntry>& into,
+             const FileProbe& files) {
   if (into.size() >= kMaxRepos) return;
-  if (exists(join(dir, ".git"))) {
-    into.push_back({lastComponent(dir), repoRecencyMs(dir)});
+  if (files.exists(join(dir, ".git"))) {
+    into.push_back({lastComponent(dir), repoRecencyMs(dir, files)});
     return;
   }
   if (depth <= 0) return;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  while (const dirent* entry = ::readdir(d)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string child = join(dir, entry->d_name);
+  for (const FileProbe::Entry& entry : files.list(dir)) {
+    if (entry.name.empty() || entry.name.front() == '.') continue;
+    const std::string child = join(dir, entry.name);
+    // Hidden entries are skipped before a link is followed, so none of them is touched.
     const bool folder =
-        entry->d_type == DT_DIR ||
-        ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isDirectory(child));
+        entry.kind == FileProbe::Kind::folder ||
+        ((entry.kind == FileProbe::Kind::link || entry.kind == FileProbe::Kind::unknown) &&
+         files.isFolder(child));
     if (!folder) continue;
-    collect(child, depth - 1, into);
+    collect(child, depth - 1, into, files);
     if (into.size() > kMaxRepos - 1) break;
   }
-  ::closedir(d);
 }
 
 bool containsWord(std::string_view text, std::string_view word) {
@@ -428,24 +396,13 @@ bool containsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
-std::optional<int64_t> mtimeMs(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  const int64_t sec = st.st_mtim.tv_sec;
-  const int64_t nsec = st.st_mtim.tv_nsec;
-  int64_t ms = sec * 1000 + nsec / 1000000;
-  // Whole milliseconds toward zero, as for times after the epoch.
-  if (sec < 0 && nsec % 1000000 != 0) ms += 1;
-  return ms;
-}
-
-int64_t repoRecencyMs(const std::string& repo) {
+int64_t repoRecencyMs(const std::string& repo, const FileProbe& files) {
   int64_t best = 0;
   bool any = false;
   const std::string git = join(repo, ".git");
   for (const std::string& p :
        {join(git, "index"), join(git, "HEAD"), join(git, "logs/HEAD"), repo}) {
-    if (auto t = mtimeMs(p)) {
+    if (auto t = files.modifiedMs(p)) {
       best = any ? std::max(best, *t) : *t;
       any = true;
     }

@@ -4,23 +4,26 @@
 
 namespace tavro {
 
-GitContext::GitContext(std::vector<std::string> roots, int maxDepth, int64_t recentWindowMs,
-                       std::optional<std::string> home, std::string mountInfoFile)
-    : roots_(std::move(roots)),
+GitContext::GitContext(std::shared_ptr<const FileProbe> files, std::vector<std::string> roots,
+                       int maxDepth, int64_t recentWindowMs, std::optional<std::string> home,
+                       std::string mountInfoFile)
+    : files_(std::move(files)),
+      roots_(std::move(roots)),
       maxDepth_(maxDepth),
       recentWindowMs_(recentWindowMs),
       home_(std::move(home)),
       mountInfoFile_(std::move(mountInfoFile)) {}
 
-GitContext GitContext::fromEnv() {
-  return GitContext(Git::workspaceRootsFromEnv(), 2, 600000, Git::homeDir());
+GitContext GitContext::fromEnv(const Environment& env, std::shared_ptr<const FileProbe> files) {
+  auto roots = Git::workspaceRootsFromEnv(env, *files);
+  return GitContext(std::move(files), std::move(roots), 2, 600000, Git::homeDir(env));
 }
 
 std::vector<Git::RepoEntry> GitContext::scan() const {
   std::vector<Git::RepoEntry> entries;
   for (const std::string& root : roots_) {
     if (entries.size() >= Git::kMaxRepos) break;
-    Git::collect(root, maxDepth_, entries);
+    Git::collect(root, maxDepth_, entries, *files_);
   }
   return entries;
 }
@@ -32,9 +35,9 @@ std::optional<std::string> GitContext::resolve(const std::optional<std::string>&
     // The mount table matters only when the title holds a path to look at.
     const bool hasPath = title->find('/') != std::string::npos;
     const auto mounts =
-        hasPath ? Git::readMountInfo(mountInfoFile_) : std::vector<Git::MountPoint>{};
+        hasPath ? Git::readMountInfo(*files_, mountInfoFile_) : std::vector<Git::MountPoint>{};
     if (hasPath) {
-      if (auto folder = Git::repoFromTitle(*title, home_, mounts))
+      if (auto folder = Git::repoFromTitle(*title, home_, mounts, *files_))
         return Git::lastComponent(*folder);
     }
     entries = scan();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,20 +12,24 @@
 
 namespace tavro {
 
-class Provider;
+// What one chat call ends in: the reply, or the failure (already logged and counted).
+using ChatOutcome = std::variant<ChatReply, ProviderError>;
 
-// What a summary or recap needs of a model endpoint: the model's identifier, recorded in
-// the summary, and one chat call with the Provider's arguments and outcome.
-struct ChatModel {
-  using Chat = std::function<std::variant<ChatReply, ProviderError>(
-      const std::string& system, const std::string& user, int64_t maxTokens, bool json,
-      const std::optional<nlohmann::ordered_json>& schema)>;
+// What a summary or recap needs of a language model: the model's identifier, recorded in
+// the summary, and one chat call. Provider asks a model endpoint over HTTP; tests script
+// the replies.
+class ChatModel {
+ public:
+  virtual ~ChatModel() = default;
 
-  std::string model;
-  Chat chat;
+  // The identifier of the model that answers.
+  virtual std::string model() const = 0;
 
-  // Calls go to the provider, which must outlive the returned value.
-  static ChatModel of(Provider& provider);
+  // Sends one system and one user message and waits for the reply. With a schema the
+  // reply is asked for in that strict JSON schema; otherwise json asks for any JSON
+  // object. Blocks; never call it on the main thread.
+  virtual ChatOutcome chat(const std::string& system, const std::string& user, int64_t maxTokens,
+                           bool json, const std::optional<nlohmann::ordered_json>& schema) = 0;
 };
 
 }  // namespace tavro

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "core/SystemClock.h"
 #include "synthesis/CurlPost.h"
 #include "synthesis/Provider.h"
 
@@ -20,8 +21,9 @@ namespace tavro {
 
 namespace {
 
-std::string utcTimestamp() {
-  const std::time_t now = std::time(nullptr);
+// The time in whole seconds, as ISO 8601 in UTC.
+std::string utcTimestamp(int64_t nowMs) {
+  const auto now = static_cast<std::time_t>(nowMs / 1000 - (nowMs % 1000 < 0 ? 1 : 0));
   std::tm parts{};
   gmtime_r(&now, &parts);
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", parts.tm_year + 1900, parts.tm_mon + 1,
@@ -69,6 +71,7 @@ Diagnostics::Diagnostics(std::string endpoint, DeviceHash deviceHash, const std:
       queuePath_(dataDir + "/" + kQueueFileName),
       isOffline_(std::move(isOffline)),
       requestTimeout_(options.requestTimeout),
+      clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
       consented_(consented) {
   Provider::initGlobal();
   worker_ = std::thread([this] { workerLoop(); });
@@ -156,7 +159,7 @@ void Diagnostics::queue(const std::string& reportType, const nlohmann::ordered_j
   event["buildChannel"] = buildChannel_;
   event["deviceHash"] = deviceHash_ ? deviceHash_() : std::string();
   event["reportType"] = reportType;
-  event["timestamp"] = utcTimestamp();
+  event["timestamp"] = utcTimestamp(clock_->nowMs());
   for (const auto& [key, value] : extra.items()) event[key] = value;
   std::string line;
   try {

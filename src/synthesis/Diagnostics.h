@@ -4,12 +4,15 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "core/Clock.h"
 
 namespace tavro {
 
@@ -29,6 +32,8 @@ class Diagnostics {
     std::string buildNumber = "0";
     // Each upload ends after this long, connection included.
     std::chrono::milliseconds requestTimeout{15000};
+    // Dates the events; the system's when none is given.
+    std::shared_ptr<const Clock> clock = nullptr;
   };
 
   // Starts the worker and schedules one pass, so events of earlier runs go out soon. An
@@ -86,6 +91,7 @@ class Diagnostics {
   const std::string queuePath_;
   const IsOffline isOffline_;
   const std::chrono::milliseconds requestTimeout_;
+  const std::shared_ptr<const Clock> clock_;
 
   // Guards consented_ and every access to the queue file. Lock order: this lock, then the
   // network log's (through isOffline_); never the other way round.

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "core/SystemClock.h"
 #include "synthesis/CurlPost.h"
 #include "text/Unicode.h"
 
@@ -89,8 +90,11 @@ std::variant<ChatReply, std::string> decodeReply(const std::string& body) {
 }  // namespace
 
 Provider::Provider(ProviderConfig config, std::shared_ptr<NetworkLog> log,
-                   std::chrono::milliseconds timeout)
-    : config_(std::move(config)), log_(std::move(log)), timeout_(timeout) {
+                   std::chrono::milliseconds timeout, std::shared_ptr<const Clock> clock)
+    : config_(std::move(config)),
+      log_(std::move(log)),
+      timeout_(timeout),
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()) {
   initGlobal();
 }
 
@@ -132,14 +136,14 @@ ChatOutcome Provider::chat(const std::string& system, const std::string& user, i
     payload.clear();
   }
 
+  // The latency is a measured length of the real request, so it comes from the steady
+  // clock, not from the (possibly faked or jumping) clock that dates the entry.
   const auto start = std::chrono::steady_clock::now();
   Performed performed = perform(urlStr, payload);
   auto [host, path] = splitHostPath(urlStr);
 
   NetworkLogEntry entry;
-  entry.tsMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  entry.tsMs = clock_->nowMs();
   entry.feature = config_.feature;
   entry.host = std::move(host);
   entry.path = std::move(path);

@@ -10,27 +10,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Clock.h"
 #include "model/ProviderConfig.h"
+#include "synthesis/ChatModel.h"
 #include "synthesis/ChatReply.h"
 #include "synthesis/NetworkLog.h"
 #include "synthesis/ProviderError.h"
 
 namespace tavro {
 
-// What one chat call ends in: the reply, or the failure (already logged and counted).
-using ChatOutcome = std::variant<ChatReply, ProviderError>;
-
 // The one HTTP client of the language model: a single chat-completions request per call,
 // made on the calling thread, entered in the shared NetworkLog, never retried.
 // Build one per piece of model work, and only when config.canReachProvider() holds.
-class Provider {
+class Provider : public ChatModel {
  public:
   // The whole request, connection included, ends after this long.
   static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
 
+  // The clock dates the network log's entries; the system's when none is given.
   Provider(ProviderConfig config, std::shared_ptr<NetworkLog> log,
-           std::chrono::milliseconds timeout = kDefaultTimeout);
-  ~Provider();
+           std::chrono::milliseconds timeout = kDefaultTimeout,
+           std::shared_ptr<const Clock> clock = nullptr);
+  ~Provider() override;
   Provider(const Provider&) = delete;
   Provider& operator=(const Provider&) = delete;
 
@@ -40,11 +41,12 @@ class Provider {
 
   const ProviderConfig& config() const { return config_; }
 
-  // Sends one system and one user message and waits for the reply. With a schema the
-  // reply is asked for in that strict JSON schema; otherwise json asks for any JSON
-  // object. Blocks; never call it on the main thread.
+  // The configured model.
+  std::string model() const override { return config_.model; }
+
+  // One chat-completions request (see ChatModel::chat).
   ChatOutcome chat(const std::string& system, const std::string& user, int64_t maxTokens, bool json,
-                   const std::optional<nlohmann::ordered_json>& schema);
+                   const std::optional<nlohmann::ordered_json>& schema) override;
 
   // Host and path of a URL text; both empty when it does not parse.
   static std::pair<std::string, std::string> splitHostPath(const std::string& url);
@@ -60,6 +62,7 @@ class Provider {
   ProviderConfig config_;
   std::shared_ptr<NetworkLog> log_;
   std::chrono::milliseconds timeout_;
+  std::shared_ptr<const Clock> clock_;
 };
 
 }  // namespace tavro

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "synthesis/UserKeyStore.h"
@@ -11,19 +10,18 @@ namespace tavro {
 
 namespace {
 
-std::optional<std::string> envNonEmpty(const ProviderResolver::Environment& env,
-                                       const std::string& name) {
-  std::optional<std::string> value = env(name);
+std::optional<std::string> envNonEmpty(const Environment& env, const std::string& name) {
+  std::optional<std::string> value = env.get(name);
   if (!value || value->empty()) return std::nullopt;
   return value;
 }
 
-std::string openrouterBaseURL(const ProviderResolver::Environment& env) {
-  return env("OPENROUTER_BASE_URL").value_or(ProviderResolver::kOpenRouterRoot);
+std::string openrouterBaseURL(const Environment& env) {
+  return env.get("OPENROUTER_BASE_URL").value_or(ProviderResolver::kOpenRouterRoot);
 }
 
-std::string proxyBaseURL(const ProviderResolver::Environment& env, std::string_view root) {
-  return env("TAVRO_PROXY_URL").value_or(std::string(root));
+std::string proxyBaseURL(const Environment& env, std::string_view root) {
+  return env.get("TAVRO_PROXY_URL").value_or(std::string(root));
 }
 
 struct UrlDeleter {
@@ -49,11 +47,11 @@ bool isDeviceId(const std::string& text) {
 }
 
 ProviderConfig resolve(Store& store, CredentialStore& credentials,
-                       const ProviderResolver::Environment& env, std::string_view proxyRoot,
+                       const Environment& env, std::string_view proxyRoot,
                        const char* feature, const char* modelVariable) {
   ProviderConfig config;
   config.feature = feature;
-  config.model = env(modelVariable).value_or(ProviderResolver::kDefaultModel);
+  config.model = env.get(modelVariable).value_or(ProviderResolver::kDefaultModel);
 
   const std::string mode = store.settings().setting("provider_mode").value_or(std::string());
   if (mode == "byo_key") {
@@ -80,14 +78,6 @@ ProviderConfig resolve(Store& store, CredentialStore& credentials,
 }
 
 }  // namespace
-
-ProviderResolver::Environment ProviderResolver::processEnvironment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
 
 ProviderConfig ProviderResolver::resolveSynthesis(Store& store, CredentialStore& credentials,
                                                   const Environment& env,

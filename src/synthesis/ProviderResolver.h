@@ -1,19 +1,20 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/CredentialStore.h"
+#include "core/Environment.h"
+#include "core/ProcessEnvironment.h"
 #include "model/ProviderConfig.h"
 #include "store/Store.h"
-#include "synthesis/CredentialStore.h"
 
 namespace tavro {
 
 // Decides for each model call which endpoint is asked, with which model and credentials,
-// from the provider settings, the process environment and the user's stored key. Keeps
-// no state: every call reads all three again.
+// from the provider settings, the environment (the process's unless one is given) and the
+// user's stored key. Keeps no state: every call reads all three again.
 namespace ProviderResolver {
 
 // Endpoints of a hosted service: settings of the build (the CMake cache variables of the
@@ -33,31 +34,25 @@ inline constexpr const char* kDefaultModel = "google/gemini-2.5-flash-lite";
 // Where diagnostics go when diagnosticsURL() gives none.
 inline constexpr const char* kBuiltInDiagnosticsURL = TAVRO_DIAGNOSTICS_URL;
 
-// Looks an environment variable up: absent when not set, the (possibly empty) value
-// otherwise.
-using Environment = std::function<std::optional<std::string>(const std::string& name)>;
-// The process environment, read afresh at every lookup.
-Environment processEnvironment();
-
 // Session summaries and recaps. `proxyRoot` is the proxy base when TAVRO_PROXY_URL is not
 // set; a proxy base that is empty or no URL gives a configuration that reaches nothing.
 ProviderConfig resolveSynthesis(Store& store, CredentialStore& credentials,
-                                const Environment& env = processEnvironment(),
+                                const Environment& env = ProcessEnvironment(),
                                 std::string_view proxyRoot = kProxyRoot);
 // Attribution of segments to projects.
 ProviderConfig resolveText(Store& store, CredentialStore& credentials,
-                           const Environment& env = processEnvironment(),
+                           const Environment& env = ProcessEnvironment(),
                            std::string_view proxyRoot = kProxyRoot);
 
 // The diagnostics endpoint: the proxy base's scheme, user, host and port with the path
 // "/api/diagnostics"; absent when the base is not a URL.
-std::optional<std::string> diagnosticsURL(const Environment& env = processEnvironment(),
+std::optional<std::string> diagnosticsURL(const Environment& env = ProcessEnvironment(),
                                           std::string_view proxyRoot = kProxyRoot);
 
 // The installation identifier for the proxy: the setting `device_id`, or when that is
 // absent or empty a non-empty TAVRO_DEVICE_ID; kept only when it is exactly 64
 // hexadecimal characters.
-std::optional<std::string> deviceId(Store& store, const Environment& env = processEnvironment());
+std::optional<std::string> deviceId(Store& store, const Environment& env = ProcessEnvironment());
 
 }  // namespace ProviderResolver
 

@@ -36,7 +36,7 @@ std::optional<RecapOut> decodeRecapOut(const std::string& text) {
 
 }  // namespace
 
-Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, const ChatModel* provider) {
+Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, ChatModel* provider) {
   if (frames.empty() || provider == nullptr) return {};
   auto outcome =
       provider->chat(kRecapPrompt, buildUserPrompt(frames, toMs), kMaxTokens, true, std::nullopt);

@@ -11,6 +11,6 @@
 namespace tavro::Synthesizer {
 
 // What got done in the span and the next step, from the model; empty on any failure.
-Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, const ChatModel* provider);
+Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, ChatModel* provider);
 
 }  // namespace tavro::Synthesizer

@@ -185,8 +185,7 @@ std::vector<SessionSegment> consolidate(const std::vector<SessionSegment>& segme
   return out;
 }
 
-std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input,
-                                                   const ChatModel& provider,
+std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input, ChatModel& provider,
                                                    const ModelAttempt& attempt) {
   const std::vector<SynthFrame>& frames = input.frames;
   const int64_t toMs = input.toMs;
@@ -236,14 +235,14 @@ std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input,
   return summary;
 }
 
-SessionSummary summarizeSession(const SynthesisInput& input, const ChatModel* provider) {
+SessionSummary summarizeSession(const SynthesisInput& input, ChatModel* provider) {
   if (input.frames.empty()) return SessionSummary::empty(input.fromMs, input.toMs, input.pending);
   if (provider == nullptr) return localRollup(input);
-  auto first = tryLLM(input, *provider, {.model = provider->model, .useSchema = true});
+  auto first = tryLLM(input, *provider, {.model = provider->model(), .useSchema = true});
   if (auto* s = std::get_if<SessionSummary>(&first)) {
     return applyUserRuleOverrides(std::move(*s), input.frames, input.rules);
   }
-  auto second = tryLLM(input, *provider, {.model = provider->model, .useSchema = false});
+  auto second = tryLLM(input, *provider, {.model = provider->model(), .useSchema = false});
   if (auto* s = std::get_if<SessionSummary>(&second)) {
     return applyUserRuleOverrides(std::move(*s), input.frames, input.rules);
   }

@@ -24,11 +24,10 @@ struct ModelAttempt {
 // The span's summary from the model: a strict-schema attempt, then a plain JSON attempt,
 // then the local rollup marked degraded with the first attempt's failure. Without frames
 // the empty summary; without a model the local rollup. Never fails.
-SessionSummary summarizeSession(const SynthesisInput& input, const ChatModel* provider);
+SessionSummary summarizeSession(const SynthesisInput& input, ChatModel* provider);
 
 // One model attempt.
-std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input,
-                                                   const ChatModel& provider,
+std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input, ChatModel& provider,
                                                    const ModelAttempt& attempt);
 
 // Merges each segment into the one before it when category and project are equal.

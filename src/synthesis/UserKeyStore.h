@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/CredentialStore.h"
 #include "store/Store.h"
-#include "synthesis/CredentialStore.h"
 
 namespace tavro {
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/LocalFileProbe.h"
+#include "core/ProcessEnvironment.h"
 #include "domain/Git.h"
 
 using namespace tavro;
@@ -21,6 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kNow = 1'700'000'000'000;
+
+// The tests set real environment variables, read through the process's environment.
+const ProcessEnvironment kProcessEnv{};
+// ... and real folders, looked at through this computer's file system.
+const auto kDisk = std::make_shared<const LocalFileProbe>();
 
 // Sets or unsets an environment variable for one test and restores it afterwards.
 class EnvVar {
@@ -101,28 +108,30 @@ TEST_F(GitTree, WorkspaceRootsFollowTheEnvironment) {
   const std::string home = path("home");
   {
     EnvVar h("HOME", home), r("TAVRO_WORKSPACE_ROOTS", "");
-    EXPECT_TRUE(Git::workspaceRootsFromEnv().empty());  // set but empty: no fallback
+    EXPECT_TRUE(
+        Git::workspaceRootsFromEnv(kProcessEnv, *kDisk).empty());  // set but empty: no fallback
   }
   {
     EnvVar h("HOME", home),
         r("TAVRO_WORKSPACE_ROOTS", " ~/a ,\t" + path("b") + "\n, ~/missing,~/notafolder,, ");
-    EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{home + "/a", path("b")}));
+    EXPECT_EQ(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk),
+              (std::vector<std::string>{home + "/a", path("b")}));
   }
   {
     EnvVar h("HOME", home), r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
-    EXPECT_EQ(Git::workspaceRootsFromEnv(),
+    EXPECT_EQ(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk),
               (std::vector<std::string>{home + "/GitHub", home + "/code", home + "/work"}));
   }
   {
     EnvVar h("HOME", std::nullopt), u("USERPROFILE", home),
         r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
-    EXPECT_EQ(Git::homeDir(), home);
-    EXPECT_EQ(Git::workspaceRootsFromEnv().size(), 3u);
+    EXPECT_EQ(Git::homeDir(kProcessEnv), home);
+    EXPECT_EQ(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk).size(), 3u);
   }
   {
     EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt),
         r("TAVRO_WORKSPACE_ROOTS", std::nullopt);
-    EXPECT_TRUE(Git::workspaceRootsFromEnv().empty());
+    EXPECT_TRUE(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk).empty());
   }
   {
     // Without a home folder "~/a" is a relative path whose first folder is named "~".
@@ -131,11 +140,11 @@ TEST_F(GitTree, WorkspaceRootsFollowTheEnvironment) {
     fs::current_path(path("cwd"));
     EnvVar h("HOME", std::nullopt), u("USERPROFILE", std::nullopt),
         r("TAVRO_WORKSPACE_ROOTS", "~/a");
-    EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{"~/a"}));
+    EXPECT_EQ(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk), (std::vector<std::string>{"~/a"}));
     // An empty home folder is the current folder, not the file system's root.
     dir("cwd/a");
     EnvVar emptyHome("HOME", "");
-    EXPECT_EQ(Git::workspaceRootsFromEnv(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(Git::workspaceRootsFromEnv(kProcessEnv, *kDisk), (std::vector<std::string>{"a"}));
     fs::current_path(old);
   }
 }
@@ -206,15 +215,16 @@ TEST_F(GitTree, TitlePathWalksUpToTheRepository) {
       {"/nonexistent/x " + p, path("ws/proj")},  // the first piece that gives a folder wins
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Git::repoFromTitle(c.title, root_, mounts), c.folder) << c.title;
+    EXPECT_EQ(Git::repoFromTitle(c.title, root_, mounts, *kDisk), c.folder) << c.title;
   }
   // A relative (here empty) home folder lies below the current folder.
   const auto old = fs::current_path();
   fs::current_path(path("ws"));
-  EXPECT_EQ(Git::repoFromTitle("~/proj/src/deep/main.rs", std::string(), mounts), path("ws/proj"));
+  EXPECT_EQ(Git::repoFromTitle("~/proj/src/deep/main.rs", std::string(), mounts, *kDisk),
+            path("ws/proj"));
   fs::current_path(old);
   // A "~/" path with no home folder ends the search, even before an absolute path.
-  EXPECT_EQ(Git::repoFromTitle("~/ws " + p, std::nullopt, mounts), std::nullopt);
+  EXPECT_EQ(Git::repoFromTitle("~/ws " + p, std::nullopt, mounts, *kDisk), std::nullopt);
 }
 
 TEST_F(GitTree, WalkUpStopsAfterFortyFolders) {
@@ -222,11 +232,12 @@ TEST_F(GitTree, WalkUpStopsAfterFortyFolders) {
   std::string rel39 = "r";
   for (int i = 1; i <= 39; ++i) rel39 += "/d";
   dir(rel39 + "/d");
-  EXPECT_EQ(Git::walkUpToGit(path(rel39)), path("r"));            // 39 levels above: found
-  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/d")), std::nullopt);  // 40 levels above
+  EXPECT_EQ(Git::walkUpToGit(path(rel39), *kDisk), path("r"));            // 39 levels above: found
+  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/d"), *kDisk), std::nullopt);  // 40 levels above
   file(rel39 + "/f.txt");
-  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/f.txt")), path("r"));  // a file starts at its folder
-  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/missing.txt")),
+  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/f.txt"), *kDisk),
+            path("r"));  // a file starts at its folder
+  EXPECT_EQ(Git::walkUpToGit(path(rel39 + "/missing.txt"), *kDisk),
             std::nullopt);  // a missing one is a folder
 }
 
@@ -249,13 +260,17 @@ TEST_F(GitTree, TitlePathsOnNetworkOrVirtualFileSystemsAreNotProbed) {
   EXPECT_EQ(mounts[2].path, path("sp ace"));
   EXPECT_EQ(mounts[2].fsType, "fuse.sshfs");
 
-  EXPECT_EQ(Git::repoFromTitle(path("nfs/proj/src/main.go"), root_, mounts), std::nullopt);
-  EXPECT_EQ(Git::repoFromTitle(path("local/link/src/main.go"), root_, mounts), std::nullopt);
-  EXPECT_EQ(Git::repoFromTitle(path("local/rel/src/main.go"), root_, mounts), std::nullopt);
-  EXPECT_EQ(Git::repoFromTitle(path("local/../nfs/proj/src/main.go"), root_, mounts), std::nullopt);
-  EXPECT_EQ(Git::repoFromTitle(path("local/proj/main.go"), root_, mounts), path("local/proj"));
+  EXPECT_EQ(Git::repoFromTitle(path("nfs/proj/src/main.go"), root_, mounts, *kDisk), std::nullopt);
+  EXPECT_EQ(Git::repoFromTitle(path("local/link/src/main.go"), root_, mounts, *kDisk),
+            std::nullopt);
+  EXPECT_EQ(Git::repoFromTitle(path("local/rel/src/main.go"), root_, mounts, *kDisk), std::nullopt);
+  EXPECT_EQ(Git::repoFromTitle(path("local/../nfs/proj/src/main.go"), root_, mounts, *kDisk),
+            std::nullopt);
+  EXPECT_EQ(Git::repoFromTitle(path("local/proj/main.go"), root_, mounts, *kDisk),
+            path("local/proj"));
   // Without the mount the same folders are found.
-  EXPECT_EQ(Git::repoFromTitle(path("local/link/src/main.go"), root_, {}), path("local/link"));
+  EXPECT_EQ(Git::repoFromTitle(path("local/link/src/main.go"), root_, {}, *kDisk),
+            path("local/link"));
 
   for (const char* p : {"/proc/self/cwd/x", "/sys/kernel", "/dev/shm/x", "/proc"}) {
     EXPECT_TRUE(Git::isRemoteOrVirtual(p, {})) << p;
@@ -266,7 +281,7 @@ TEST_F(GitTree, TitlePathsOnNetworkOrVirtualFileSystemsAreNotProbed) {
 
   // Through GitContext the mount table comes from the file it is given.
   file("mountinfo", mountinfo);
-  GitContext ctx({}, 2, 600000, root_, path("mountinfo"));
+  GitContext ctx(kDisk, {}, 2, 600000, root_, path("mountinfo"));
   EXPECT_EQ(ctx.resolve(path("nfs/proj/src/main.go"), kNow), std::nullopt);
   EXPECT_EQ(ctx.resolve(path("local/proj/main.go"), kNow), "proj");
 }
@@ -282,7 +297,7 @@ TEST_F(GitTree, ResolvePrefersTitlePathThenLongestNameThenRecentRepository) {
   repo("elsewhere/outside", old);
   file("elsewhere/outside/a.rs");
   setTime("elsewhere/outside", old);
-  GitContext ctx({path("ws")}, 2, 600000, root_, "/nonexistent-mountinfo");
+  GitContext ctx(kDisk, {path("ws")}, 2, 600000, root_, "/nonexistent-mountinfo");
 
   struct Case {
     std::optional<std::string> title;
@@ -316,7 +331,7 @@ TEST_F(GitTree, ScanFollowsRootOrderAndBreaksTiesByLaterEntry) {
   repo("r1/one", kNow - 1000);
   repo("r2/two", kNow - 1000);
   repo("r3", kNow - 1000);  // a root may itself be a repository
-  GitContext ctx({path("r1"), path("r2"), path("r3")}, 2, 600000, root_);
+  GitContext ctx(kDisk, {path("r1"), path("r2"), path("r3")}, 2, 600000, root_);
   const auto entries = ctx.scan();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0], (Git::RepoEntry{"one", kNow - 1000}));
@@ -326,27 +341,27 @@ TEST_F(GitTree, ScanFollowsRootOrderAndBreaksTiesByLaterEntry) {
   // The recency of a repository is the latest of its git files and its folder.
   file("r1/one/.git/logs/HEAD");
   setTime("r1/one/.git/logs/HEAD", kNow - 10);
-  EXPECT_EQ(Git::repoRecencyMs(path("r1/one")), kNow - 10);
-  EXPECT_EQ(Git::repoRecencyMs(path("missing")), 0);
+  EXPECT_EQ(Git::repoRecencyMs(path("r1/one"), *kDisk), kNow - 10);
+  EXPECT_EQ(Git::repoRecencyMs(path("missing"), *kDisk), 0);
   setTime("r1/one/.git/logs/HEAD", -1500);
   setTime("r1/one/.git/HEAD", -1500);
   setTime("r1/one/.git/index", -1500);
   setTime("r1/one", -1500);
-  EXPECT_EQ(Git::repoRecencyMs(path("r1/one")), -1500);
+  EXPECT_EQ(Git::repoRecencyMs(path("r1/one"), *kDisk), -1500);
 }
 
 TEST_F(GitTree, ScanStopsAtTwoThousandRepositories) {
   for (int i = 0; i < 2005; ++i)
     fs::create_directories(path("many/r" + std::to_string(i) + "/.git"));
   repo("later/extra");
-  GitContext ctx({path("many"), path("later")}, 2, 600000, std::nullopt);
+  GitContext ctx(kDisk, {path("many"), path("later")}, 2, 600000, std::nullopt);
   EXPECT_EQ(ctx.scan().size(), 2000u);
 }
 
 TEST(GitContext, FromEnvUsesTheEnvironmentRoots) {
   const std::string tmp = std::filesystem::temp_directory_path().string();
   EnvVar h("HOME", "/nonexistent-home"), r("TAVRO_WORKSPACE_ROOTS", tmp + ", /nonexistent");
-  const GitContext ctx = GitContext::fromEnv();
+  const GitContext ctx = GitContext::fromEnv(kProcessEnv, kDisk);
   EXPECT_EQ(ctx.roots(), (std::vector<std::string>{tmp}));
   EXPECT_EQ(ctx.maxDepth(), 2);
   EXPECT_EQ(ctx.recentWindowMs(), 600000);

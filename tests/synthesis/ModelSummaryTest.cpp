@@ -16,7 +16,7 @@ namespace {
 using Outcome = std::variant<ChatReply, ProviderError>;
 
 // A model that answers from a script and remembers what it was asked.
-struct ScriptedModel {
+struct ScriptedModel : ChatModel {
   struct Call {
     std::string system;
     std::string user;
@@ -27,15 +27,13 @@ struct ScriptedModel {
   std::deque<Outcome> replies;
   std::vector<Call> calls;
 
-  ChatModel model() {
-    return {"test-model",
-            [this](const std::string& system, const std::string& user, int64_t maxTokens, bool json,
-                   const std::optional<nlohmann::ordered_json>& schema) {
-              calls.push_back({system, user, maxTokens, json, schema});
-              Outcome next = replies.front();
-              replies.pop_front();
-              return next;
-            }};
+  std::string model() const override { return "test-model"; }
+  Outcome chat(const std::string& system, const std::string& user, int64_t maxTokens, bool json,
+               const std::optional<nlohmann::ordered_json>& schema) override {
+    calls.push_back({system, user, maxTokens, json, schema});
+    Outcome next = replies.front();
+    replies.pop_front();
+    return next;
   }
 };
 
@@ -59,12 +57,11 @@ std::variant<SessionSummary, ProviderError> attempt(const std::vector<SynthFrame
                                                     std::optional<std::string> finish = {}) {
   ScriptedModel m;
   m.replies.push_back(reply(content, std::move(finish)));
-  const ChatModel model = m.model();
   return Synthesizer::tryLLM({.frames = frames,
                               .toMs = static_cast<int64_t>(frames.size()) * kMin,
                               .cats = kCats,
                               .projects = projects},
-                             model, {.model = "test-model", .useSchema = true});
+                             m, {.model = "test-model", .useSchema = true});
 }
 
 std::string failureOf(const std::variant<SessionSummary, ProviderError>& r) {
@@ -166,16 +163,15 @@ TEST(ModelSummary, IdleFramesDecideOnlyWhenTheyHoldMoreThanHalf) {
     const auto [frames, toMs] = framesWith(workMs, 60000);
     ScriptedModel m;
     m.replies.push_back(reply(R"({"segments":[{"start":0,"end":1,"category":"Client work"}]})"));
-    const auto r = Synthesizer::tryLLM({.frames = frames, .toMs = toMs, .cats = kCats}, m.model(),
-                                       {.model = "m"});
+    const auto r =
+        Synthesizer::tryLLM({.frames = frames, .toMs = toMs, .cats = kCats}, m, {.model = "m"});
     EXPECT_EQ(std::get<SessionSummary>(r).segments.at(0).category, category) << workMs;
   }
   // No dwell at all: the model's category stands.
   const std::vector<SynthFrame> same = {frame(0, "Code", "w", "", "idle")};
   ScriptedModel m;
   m.replies.push_back(reply(R"({"segments":[{"category":"Personal"}]})"));
-  const auto r =
-      Synthesizer::tryLLM({.frames = same, .toMs = 0, .cats = kCats}, m.model(), {.model = "m"});
+  const auto r = Synthesizer::tryLLM({.frames = same, .toMs = 0, .cats = kCats}, m, {.model = "m"});
   EXPECT_EQ(std::get<SessionSummary>(r).segments.at(0).category, "Personal");
 }
 
@@ -232,9 +228,8 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
       R"({"narrative":"n","segments":[{"start":0,"end":2,"category":"Client work"}]})";
   const std::vector<ActivityRule> rules = {{"code", "Personal", false, RuleSource::user}};
   auto summarize = [&](ScriptedModel& m) {
-    const ChatModel model = m.model();
     return Synthesizer::summarizeSession(
-        {.frames = frames, .toMs = 3 * kMin, .pending = 7, .cats = kCats, .rules = rules}, &model);
+        {.frames = frames, .toMs = 3 * kMin, .pending = 7, .cats = kCats, .rules = rules}, &m);
   };
 
   ScriptedModel strictOk;
@@ -296,16 +291,15 @@ TEST(ModelSummary, FallsBackFromStrictToPlainToTheLocalRollup) {
 
 TEST(ModelSummary, EmptySpansAndMissingModelsNeedNoRequest) {
   ScriptedModel m;
-  const ChatModel model = m.model();
   EXPECT_EQ(
-      Synthesizer::summarizeSession({.fromMs = 5, .toMs = 9, .pending = 2, .cats = kCats}, &model),
+      Synthesizer::summarizeSession({.fromMs = 5, .toMs = 9, .pending = 2, .cats = kCats}, &m),
       SessionSummary::empty(5, 9, 2));
   EXPECT_TRUE(m.calls.empty());
   const auto frames = minuteFrames(2);
   EXPECT_EQ(
       Synthesizer::summarizeSession({.frames = frames, .toMs = 2 * kMin, .cats = kCats}, nullptr),
       Synthesizer::localRollup({.frames = frames, .toMs = 2 * kMin, .cats = kCats}));
-  EXPECT_EQ(Synthesizer::recap({}, 0, &model), Recap{});
+  EXPECT_EQ(Synthesizer::recap({}, 0, &m), Recap{});
   EXPECT_EQ(Synthesizer::recap(frames, 0, nullptr), Recap{});
   EXPECT_TRUE(m.calls.empty());
 }
@@ -336,8 +330,7 @@ TEST(Recap, RepliesAreReadLenientlyAndNeverFail) {
   for (const Case& c : cases) {
     ScriptedModel m;
     m.replies = {c.reply};
-    const ChatModel model = m.model();
-    EXPECT_EQ(Synthesizer::recap(frames, 2 * kMin, &model), c.expected);
+    EXPECT_EQ(Synthesizer::recap(frames, 2 * kMin, &m), c.expected);
     ASSERT_EQ(m.calls.size(), 1u);
     EXPECT_EQ(m.calls[0].system, Synthesizer::kRecapPrompt);
     EXPECT_EQ(m.calls[0].user, Synthesizer::buildUserPrompt(frames, 2 * kMin));

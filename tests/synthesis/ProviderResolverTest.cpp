@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "support/FakePlatform.h"
 #include "synthesis/UserKeyStore.h"
 
 namespace tavro {
@@ -11,13 +12,7 @@ namespace {
 
 using Env = std::map<std::string, std::string>;
 
-ProviderResolver::Environment envOf(const Env& vars) {
-  return [vars](const std::string& name) -> std::optional<std::string> {
-    auto it = vars.find(name);
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
+test::MapEnvironment envOf(const Env& vars) { return test::MapEnvironment(vars); }
 
 // The credential store stands in for the platform's; `refuseWrites` and `readBackOther`
 // play a locked or misbehaving store.

@@ -132,8 +132,7 @@ TEST_F(SynthesisEndToEnd, ALoopbackModelWritesTheSummaryAndEveryRequestIsLogged)
   ChatEndpoint endpoint({{200, fixture("synthesis-chat-reply.json")}});
   auto log = std::make_shared<NetworkLog>();
   Provider provider(configFor(endpoint.base()), log);
-  const ChatModel model = ChatModel::of(provider);
-  const SessionSummary s = Synthesizer::summarizeSession(input(2), &model);
+  const SessionSummary s = Synthesizer::summarizeSession(input(2), &provider);
   EXPECT_FALSE(s.degraded);
   EXPECT_EQ(s.model, "test-model");
   EXPECT_EQ(s.narrative, "You fixed the Pelmora billing export - then answered the client.");
@@ -162,8 +161,7 @@ TEST_F(SynthesisEndToEnd, FailingModelFallsBackToTheDegradedRollupAfterTwoLogged
   ChatEndpoint endpoint({{429, R"({"error":"slow down"})"}, {200, R"({"choices":[]})"}});
   auto log = std::make_shared<NetworkLog>();
   Provider provider(configFor(endpoint.base()), log);
-  const ChatModel model = ChatModel::of(provider);
-  const SessionSummary s = Synthesizer::summarizeSession(input(0), &model);
+  const SessionSummary s = Synthesizer::summarizeSession(input(0), &provider);
   EXPECT_TRUE(s.degraded);
   EXPECT_EQ(s.model, "local");
   EXPECT_EQ(s.errorCode, "rate_limited");
@@ -190,8 +188,7 @@ TEST_F(SynthesisEndToEnd, RecapThroughTheLoopbackModel) {
   ChatEndpoint endpoint({{200, reply.dump()}});
   auto log = std::make_shared<NetworkLog>();
   Provider provider(configFor(endpoint.base()), log);
-  const ChatModel model = ChatModel::of(provider);
-  const Recap r = Synthesizer::recap(frames_, toMs_, &model);
+  const Recap r = Synthesizer::recap(frames_, toMs_, &provider);
   EXPECT_EQ(r.done, std::vector<std::string>{"Fixed the billing export rounding in pelmora-api."});
   EXPECT_FALSE(r.next);
   EXPECT_EQ(endpoint.bodies().at(0)["messages"][0]["content"], Synthesizer::kRecapPrompt);
