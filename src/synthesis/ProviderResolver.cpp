@@ -46,9 +46,8 @@ bool isDeviceId(const std::string& text) {
   return true;
 }
 
-ProviderConfig resolve(Store& store, CredentialStore& credentials,
-                       const Environment& env, std::string_view proxyRoot,
-                       const char* feature, const char* modelVariable) {
+ProviderConfig resolve(Store& store, CredentialStore& credentials, const Environment& env,
+                       std::string_view proxyRoot, const char* feature, const char* modelVariable) {
   ProviderConfig config;
   config.feature = feature;
   config.model = env.get(modelVariable).value_or(ProviderResolver::kDefaultModel);
