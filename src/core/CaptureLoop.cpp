@@ -144,6 +144,9 @@ std::string CaptureLoop::signalsText(const std::string& app,
 
 std::optional<std::string> CaptureLoop::writeFrameFile(const std::string& dir, int64_t ts,
                                                        std::span<const std::uint8_t> png) {
+  // No folder (a temporary run whose private folder could not be made) keeps no frames;
+  // an empty name would otherwise put them at the top of the file system.
+  if (dir.empty()) return std::nullopt;
   const std::string stem = dir + "/" + std::to_string(ts);
   bool madeFolder = false;
   for (int n = 0; n < 1000; ++n) {

@@ -28,6 +28,7 @@ struct CaptureLoopParts {
   // Absent: no repository look-ups.
   std::shared_ptr<const GitContext> git;
   std::shared_ptr<Store> store;
+  // Where frame files go; empty keeps no frames.
   std::string shotsDir;
   std::shared_ptr<Clock> clock;
 };

@@ -233,6 +233,11 @@ TEST_F(CaptureLoopTest, AnUnwritableFolderSkipsTheFrameButKeepsTheLook) {
   runUntil(76);
   EXPECT_EQ(secondsOf("screenshot"), (std::vector<int64_t>{75}));
   EXPECT_EQ(pngFiles().size(), 1u);
+
+  // No folder at all writes nowhere, least of all at the top of the file system.
+  const std::vector<std::uint8_t> bytes = {1, 2, 3};
+  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes), std::nullopt);
+  EXPECT_FALSE(fs::exists("/" + std::to_string(kStart) + ".png"));
 }
 
 TEST_F(CaptureLoopTest, AFrameWhoseRowIsRefusedLeavesNoFileAndIsNotRemembered) {
@@ -247,6 +252,11 @@ TEST_F(CaptureLoopTest, AFrameWhoseRowIsRefusedLeavesNoFileAndIsNotRemembered) {
   runUntil(76);
   EXPECT_EQ(secondsOf("screenshot"), (std::vector<int64_t>{75}));
   EXPECT_EQ(pngFiles().size(), 1u);
+
+  // No folder at all writes nowhere, least of all at the top of the file system.
+  const std::vector<std::uint8_t> bytes = {1, 2, 3};
+  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes), std::nullopt);
+  EXPECT_FALSE(fs::exists("/" + std::to_string(kStart) + ".png"));
 }
 
 TEST_F(CaptureLoopTest, AClockSetBackCountsAsTimePassedForTheFrame) {
