@@ -51,6 +51,8 @@ class WordWindow {
     // Waits until the window is mapped, then brings it to the front.
     ok_ = ok_ && testsupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name",
                                           "^" + title + "$", "windowactivate", "--sync"}) == 0;
+    // A key press, so the session counts as in use however long the test server sat idle.
+    ok_ = ok_ && testsupport::runProgram({"xdotool", "key", "shift"}) == 0;
   }
   ~WordWindow() {
     if (pid_ > 0) {
