@@ -10,7 +10,7 @@ Menu {
     MenuItem {
         objectName: "aboutItem"
         text: "About Tavro"
-        onTriggered: root.about.open()
+        onTriggered: root.showAbout()
     }
 
     MenuItem {
@@ -36,7 +36,18 @@ Menu {
         onTriggered: Core.quit()
     }
 
-    property AboutDialog about: AboutDialog {
-        parent: root.parent ? root.parent.Window.contentItem : null
+    // The dialog lives only while it is open, over the window's content: a dialog kept as a
+    // child of this menu crashed Qt 6.4 when the window was torn down at quit.
+    function showAbout() {
+        aboutDialog.createObject(root.parent.Window.contentItem);
+    }
+
+    Component {
+        id: aboutDialog
+
+        AboutDialog {
+            Component.onCompleted: open()
+            onClosed: destroy()
+        }
     }
 }
