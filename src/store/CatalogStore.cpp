@@ -47,6 +47,7 @@ bool CatalogStore::updateClient(const Client& client) {
 bool CatalogStore::archiveClient(int64_t id) {
   return access_.write("archiveClient", [&](DbConnection& db) {
     db.execute("UPDATE client SET archived=1 WHERE id=?", {id});
+    db.execute("UPDATE project SET archived=1 WHERE client_id=?", {id});
   });
 }
 
@@ -96,6 +97,10 @@ bool CatalogStore::updateProjectHints(int64_t projectId, const Hints& hints) {
   auto text = hints.toJsonText();
   if (!text) return false;
   return access_.write("updateProjectHints", [&](DbConnection& db) {
+    std::optional<std::string> stored;
+    db.forEachRow("SELECT hints_json FROM project WHERE id=?", {projectId},
+                  [&](const DbRowView& r) { stored = r.text(0); });
+    if (stored && decodeHints(*stored) == hints) return;
     db.execute("UPDATE project SET hints_json=? WHERE id=?", {*text, projectId});
   });
 }

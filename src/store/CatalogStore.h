@@ -33,7 +33,8 @@ class CatalogStore {
   // Name, default rate, currency and rounding of the client with `client.id`; its archived
   // flag is not changed. False when the client has no id or the write failed.
   bool updateClient(const Client& client);
-  // The client row only; its projects keep their flags.
+  // The client and all its projects, in one transaction: never a hidden client whose
+  // projects still attribute work.
   bool archiveClient(int64_t id);
 
   // Every client's projects, the archived client's own included.
@@ -47,7 +48,9 @@ class CatalogStore {
   // `project.id`. Its client, hints and archived flag are not changed: hints are written by
   // updateProjectHints alone, so that a caller can leave stored hints as they are.
   bool updateProject(const Project& project);
-  // Writes nothing when the hints cannot be encoded, so stored hints are never lost.
+  // Writes nothing when the hints cannot be encoded, so stored hints are never lost, and
+  // nothing when they equal what the stored text reads as (a text that cannot be read
+  // counts as no hints): a form saved with its hints untouched leaves the text as it is.
   bool updateProjectHints(int64_t projectId, const Hints& hints);
   bool archiveProject(int64_t id);
   // The time of every project's blocks, whatever their status; one entry per project that

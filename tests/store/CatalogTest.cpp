@@ -161,3 +161,52 @@ TEST(Catalog, ProjectTotalsSumEveryStatusAndOnlyBillableOnes) {
   EXPECT_EQ(totals[1].ms, 500);
   EXPECT_EQ(totals[1].billableMs, 0);
 }
+
+TEST(Catalog, ArchivingAClientTakesItsProjectsAlongOrNothingAtAll) {
+  TempDir dir;
+  const std::string path = dir.file("tavro-archive.sqlite");
+  Store store(path);
+  RawSqlite raw(path);
+  const int64_t acme = store.catalog().createClient("Acme", std::nullopt, "USD");
+  const int64_t beta = store.catalog().createClient("Beta", std::nullopt, "USD");
+  for (const auto& [client, name] : {std::pair{acme, "A1"}, {acme, "A2"}, {beta, "B1"}}) {
+    store.catalog().createProject({.clientId = client, .name = name, .currency = "USD"});
+  }
+
+  // A project write that fails undoes the client's flag too.
+  raw.exec(
+      "CREATE TRIGGER refuse BEFORE UPDATE OF archived ON project BEGIN SELECT RAISE(ABORT, "
+      "'no'); END");
+  EXPECT_FALSE(store.catalog().archiveClient(acme));
+  EXPECT_EQ(names(store.catalog().listClients()), (std::vector<std::string>{"Acme", "Beta"}));
+
+  raw.exec("DROP TRIGGER refuse");
+  EXPECT_TRUE(store.catalog().archiveClient(acme));
+  EXPECT_EQ(names(store.catalog().listClients()), (std::vector<std::string>{"Beta"}));
+  EXPECT_EQ(names(store.catalog().listProjects()), (std::vector<std::string>{"B1"}));
+}
+
+TEST(Catalog, HintsHandedBackAsTheyWereReadLeaveTheStoredTextAlone) {
+  TempDir dir;
+  const std::string path = dir.file("tavro-hints.sqlite");
+  Store store(path);
+  RawSqlite raw(path);
+  const int64_t c = store.catalog().createClient("Acme", std::nullopt, "USD");
+  const int64_t p = store.catalog().createProject(
+      {.clientId = c, .name = "P", .currency = "USD", .hints = Hints{{}, {}, {"k"}, {}}});
+  const std::string unreadable = R"({"appNames":["Xcode"],"keywords":["k"]})";
+  raw.exec("UPDATE project SET hints_json='" + unreadable + "' WHERE id=" + std::to_string(p));
+  auto storedText = [&] {
+    return raw.one("SELECT hints_json FROM project WHERE id=" + std::to_string(p));
+  };
+
+  // Read as no hints, and handed back so: the text stays.
+  const Hints shown = store.catalog().listProjects()[0].hints;
+  EXPECT_EQ(shown, Hints{});
+  EXPECT_TRUE(store.catalog().updateProjectHints(p, shown));
+  EXPECT_EQ(storedText(), unreadable);
+
+  // Changed hints replace it.
+  EXPECT_TRUE(store.catalog().updateProjectHints(p, Hints{{}, {}, {"new"}, {}}));
+  EXPECT_EQ(store.catalog().listProjects()[0].hints.keywords, (std::vector<std::string>{"new"}));
+}
