@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QTemporaryDir>
 
 #include "ConnectionProbe.h"
 #include "FakeCoreBridge.h"
 #include "design/EngineSetup.h"
+#include "views/Preferences.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
 Q_IMPORT_QML_PLUGIN(Tavro_DesignPlugin)
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   tavro::CoreBridge::setInstance(&core);
   tavro::ConnectionProbe probe;
   core.setProbe(&probe);
+  // Every run starts from a fresh installation's preferences.
+  QTemporaryDir prefsDir;
+  tavro::Preferences prefs(prefsDir.filePath(QStringLiteral("preferences.conf")));
+  tavro::Preferences::setInstance(&prefs);
   Setup setup;
   return quick_test_main_with_setup(argc, argv, "tavro_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }

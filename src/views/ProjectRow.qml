@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Tavro
+import Tavro.Design
+
+// One project of a client card: name, billable chip, rate chip, hours so far and the
+// keywords and repository paths it matches, with its Edit and Archive menu.
+Card {
+    id: root
+
+    property var project: ({})
+    // {ms, billableMs}, or undefined without recorded work.
+    property var total
+
+    readonly property string rateLabel: BillingText.rateLabel(project.hourlyRate ?? null, project.currency ?? "")
+    readonly property string hints: BillingText.hintsSummary(project.hints ?? {})
+
+    signal editRequested
+    signal archiveRequested
+
+    objectName: "projectRow"
+    implicitHeight: row.implicitHeight + 28
+    fill: Theme.surface2
+
+    RowLayout {
+        id: row
+
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 5
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                Text {
+                    objectName: "projectName"
+                    Layout.fillWidth: implicitWidth > width
+                    Layout.maximumWidth: implicitWidth
+                    text: root.project.name ?? ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.font(14, Font.DemiBold)
+                    color: Theme.text
+                }
+
+                Chip {
+                    objectName: "billableChip"
+                    text: root.project.billable ? "billable" : "non-billable"
+                    fg: root.project.billable ? Theme.accent : Theme.textSubtle
+                    bg: root.project.billable ? Theme.accentSoft : Theme.surfaceHi
+                }
+
+                Chip {
+                    objectName: "rateChip"
+                    visible: root.rateLabel !== ""
+                    text: root.rateLabel
+                    fg: Theme.textMuted
+                    bg: Theme.surfaceHi
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+
+            Text {
+                objectName: "hours"
+                text: BillingText.hoursLabel(root.total)
+                textFormat: Text.PlainText
+                font: Theme.mono(12)
+                color: Theme.textMuted
+            }
+
+            Text {
+                objectName: "matches"
+                Layout.fillWidth: true
+                visible: root.hints !== ""
+                text: "Matches " + root.hints
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.mono(11)
+                color: Theme.textTertiary
+            }
+        }
+
+        MenuSymbolButton {
+            objectName: "projectMenuButton"
+            Layout.alignment: Qt.AlignTop
+            Accessible.name: "Project actions"
+            symbolSize: 15
+            menu: projectMenu
+
+            ThemedMenu {
+                id: projectMenu
+
+                objectName: "projectMenu"
+
+                ThemedMenuItem {
+                    objectName: "editProject"
+                    text: "Edit project"
+                    onTriggered: root.editRequested()
+                }
+
+                ThemedMenuItem {
+                    objectName: "archiveProject"
+                    text: "Archive project"
+                    destructive: true
+                    onTriggered: root.archiveRequested()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import Tavro
+import "Fixtures.js" as Fixtures
+
+// The Overview page over a year of recorded weekdays.
+// The fake core's setResult is unknown to qmllint's Core.
+// qmllint disable type
+Item {
+    width: 1000
+    height: 1250
+
+    Component.onCompleted: {
+        Core.setResult("overview", Fixtures.year());
+        page.active = true;
+    }
+
+    Loader {
+        id: page
+
+        anchors.fill: parent
+        active: false
+
+        sourceComponent: OverviewPage {}
+    }
+}
