@@ -47,6 +47,9 @@ RowLayout {
         checkable: false
         checked: root.isOn
         padding: 2
+        // The Basic switch leaves its indicator out of its size; the row must make room.
+        implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
+        implicitHeight: implicitIndicatorHeight + topPadding + bottomPadding
         Accessible.name: root.title
         onClicked: root.toggled(!root.isOn)
 
