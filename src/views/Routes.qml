@@ -22,28 +22,28 @@ QtObject {
             title: "Overview",
             symbol: "chart.bar.xaxis",
             section: "Today",
-            page: ""
+            page: "OverviewPage.qml"
         },
         {
             route: "clients",
             title: "Clients & Projects",
             symbol: "person.2",
             section: "Billing",
-            page: ""
+            page: "ClientsProjectsPage.qml"
         },
         {
             route: "invoices",
             title: "Invoices",
             symbol: "doc.text",
             section: "Billing",
-            page: ""
+            page: "InvoicesPage.qml"
         },
         {
             route: "reports",
             title: "Reports",
             symbol: "chart.pie",
             section: "Billing",
-            page: ""
+            page: "ReportsPage.qml"
         },
         {
             route: "context",
@@ -64,7 +64,7 @@ QtObject {
             title: "Integrations",
             symbol: "puzzlepiece",
             section: "Setup",
-            page: ""
+            page: "IntegrationsPage.qml"
         },
         {
             route: "networkLog",
@@ -78,7 +78,7 @@ QtObject {
             title: "History",
             symbol: "clock.arrow.circlepath",
             section: "Activity",
-            page: ""
+            page: "HistoryPage.qml"
         }
     ]
 

@@ -202,11 +202,12 @@ TestCase {
     function test_archivingAClientWithoutProjectsAsksNothing() {
         const page = makePage();
         const menu = findAll(page, "clientMenuButton")[1].menu;
+        Core.setResult("listClients", [acme]);
         menu.itemAt(1).triggered();
         compare(lastArgs("archiveClient"), [2]);
         verify(!page.archivePrompt.visible);
         // Reloaded: the lists were read again.
-        compare(Core.calls().filter(c => c === "listClients").length, 2);
+        compare(page.clients.length, 1);
     }
 
     function test_archivingAClientWithProjectsAsksFirst_data() {
@@ -264,11 +265,16 @@ TestCase {
         compare(page.form.clientId, 2);
         find(page.form, "nameField").text = "Gamma";
         Core.setResult("createdId", 12);
+        Core.setResult("listProjects", [billing, zeta, Object.assign({}, zeta, {
+            "id": 12,
+            "clientId": 2,
+            "name": "Gamma"
+        })]);
         find(page.form, "saveButton").clicked();
         tryVerify(() => page.form === null);
         compare(lastArgs("createProject")[0].clientId, 2);
         // Saved, so the page read its lists again.
-        compare(Core.calls().filter(c => c === "listProjects").length, 2);
+        compare(page.projects.length, 3);
 
         find(page, "projectMenuButton").menu.itemAt(0).triggered();
         tryVerify(() => page.form !== null);
