@@ -87,6 +87,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   options.appVersion = parts_.appVersion;
   options.buildNumber = parts_.buildNumber;
   options.clock = parts_.clock;
+  options.logRequest = [net = net_](NetworkLogEntry entry) { net->record(std::move(entry)); };
   diagnostics_ = std::make_shared<Diagnostics>(
       endpoint,
       [store = store_, salt = analyticsSalt_] {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -72,6 +73,7 @@ Diagnostics::Diagnostics(std::string endpoint, DeviceHash deviceHash, const std:
       isOffline_(std::move(isOffline)),
       requestTimeout_(options.requestTimeout),
       clock_(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>()),
+      logRequest_(std::move(options.logRequest)),
       consented_(consented) {
   Provider::initGlobal();
   worker_ = std::thread([this] { workerLoop(); });
@@ -249,9 +251,26 @@ bool Diagnostics::post(const std::string& line) {
   CurlPost::ReplySink reply;
   reply.keep = false;
   CurlPost::collectReply(h, reply);
-  if (curl_easy_perform(h) != CURLE_OK) return false;
+  const auto start = std::chrono::steady_clock::now();
+  const CURLcode performed = curl_easy_perform(h);
   long status = 0;
-  if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
+  if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+  if (logRequest_) {
+    NetworkLogEntry entry;
+    entry.tsMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    entry.feature = "diagnostics";
+    std::tie(entry.host, entry.path) = Provider::splitHostPath(endpoint_);
+    entry.status = status;
+    entry.latencyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    entry.reqBytes = static_cast<int64_t>(line.size());
+    entry.respBytes = status > 0 && status <= 399 ? static_cast<int64_t>(reply.received) : 0;
+    logRequest_(std::move(entry));
+  }
+  if (performed != CURLE_OK) return false;
   return status >= 200 && status <= 299;
 }
 

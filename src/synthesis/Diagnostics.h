@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Clock.h"
+#include "model/NetworkLogEntry.h"
 
 namespace tavro {
 
@@ -34,6 +35,9 @@ class Diagnostics {
     std::chrono::milliseconds requestTimeout{15000};
     // Dates the events; the system's when none is given.
     std::shared_ptr<const Clock> clock = nullptr;
+    // Told of every upload attempt once it ended (feature "diagnostics"), so the network
+    // log lists these requests with the model's.
+    std::function<void(NetworkLogEntry)> logRequest;
   };
 
   // Starts the worker and schedules one pass, so events of earlier runs go out soon. An
@@ -92,6 +96,7 @@ class Diagnostics {
   const IsOffline isOffline_;
   const std::chrono::milliseconds requestTimeout_;
   const std::shared_ptr<const Clock> clock_;
+  const std::function<void(NetworkLogEntry)> logRequest_;
 
   // Guards consented_ and every access to the queue file. Lock order: this lock, then the
   // network log's (through isOffline_); never the other way round.

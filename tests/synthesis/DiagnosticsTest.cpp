@@ -98,11 +98,13 @@ struct Rig {
   test::TempDir dir;
   std::atomic<bool> offline{false};
   std::chrono::milliseconds timeout{2000};
+  std::function<void(NetworkLogEntry)> logRequest;
   std::unique_ptr<Diagnostics> make(const std::string& endpoint, bool consented) {
     Diagnostics::Options options;
     options.appVersion = "0.1.0";
     options.buildNumber = "7";
     options.requestTimeout = timeout;
+    options.logRequest = logRequest;
     return std::make_unique<Diagnostics>(
         endpoint, [] { return std::string("0123456789abcdef"); }, dir.path(), consented,
         [this] { return offline.load(); }, options);
@@ -112,6 +114,39 @@ struct Rig {
     return std::filesystem::exists(dir.file(Diagnostics::kQueueFileName));
   }
 };
+
+TEST(Diagnostics, EveryUploadIsLoggedWithItsStatusAndSizes) {
+  Collector collector;
+  collector.statuses = {500, 201};
+  collector.body = [](httplib::Response& res) { res.set_content("{\"ok\":1}", "application/json"); };
+  Rig rig;
+  std::mutex lock;
+  std::vector<NetworkLogEntry> logged;
+  rig.logRequest = [&](NetworkLogEntry entry) {
+    std::lock_guard guard(lock);
+    logged.push_back(std::move(entry));
+  };
+  auto diagnostics = rig.make(collector.url(), true);
+  diagnostics->report("crash", "", {{"count", "1"}});
+  diagnostics->waitForPasses();
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  ASSERT_EQ(collector.posts().size(), 2u);
+
+  std::lock_guard guard(lock);
+  ASSERT_EQ(logged.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(logged[i].feature, "diagnostics");
+    EXPECT_EQ(logged[i].host, "127.0.0.1");
+    EXPECT_EQ(logged[i].path, "/api/diagnostics");
+    EXPECT_EQ(logged[i].reqBytes, static_cast<int64_t>(collector.posts()[i].size()));
+    EXPECT_GT(logged[i].tsMs, 0);
+  }
+  EXPECT_EQ(logged[0].status, 500);
+  EXPECT_EQ(logged[0].respBytes, 0);  // a refused upload's reply is not counted
+  EXPECT_EQ(logged[1].status, 201);
+  EXPECT_EQ(logged[1].respBytes, 8);
+}
 
 TEST(Diagnostics, EachEventIsOneRequestAndOnlyFailuresStayQueued) {
   Collector collector;
