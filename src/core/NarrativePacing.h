@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tavro {
+
+// When the live narrative loop asks for a new narrative: on the first tick of every
+// recording it notices, then no sooner than 3 minutes after the last publishable one,
+// and on every tick while a forced attempt keeps failing. The state lives as long as the
+// loop; pauses of recording do not reset it.
+class NarrativePacing {
+ public:
+  static constexpr int64_t kSpacingMs = 180'000;
+
+  struct Tick {
+    bool run = false;
+    // The first tick of a recording, or a retry after a forced attempt failed.
+    bool forced = false;
+  };
+
+  // One tick with the recording switch as the loop read it.
+  Tick onTick(bool recording, int64_t nowMs);
+  // The outcome of a tick that ran; `publishable` whether or not recording was still on
+  // when it was to be published.
+  void onResult(const Tick& tick, bool publishable, int64_t nowMs);
+
+ private:
+  std::optional<int64_t> lastPublicationMs_;
+  bool previousTickRecording_ = false;
+  bool retry_ = false;
+};
+
+}  // namespace tavro
