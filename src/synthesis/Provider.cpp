@@ -87,6 +87,11 @@ std::variant<ChatReply, std::string> decodeReply(const std::string& body) {
   return reply;
 }
 
+// Ends the transfer once the caller's stop token is requested.
+int stopWhenRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 }  // namespace
 
 Provider::Provider(ProviderConfig config, std::shared_ptr<NetworkLog> log,
@@ -108,6 +113,7 @@ void Provider::initGlobal() {
 ChatOutcome Provider::chat(const std::string& system, const std::string& user, int64_t maxTokens,
                            bool json, const std::optional<nlohmann::ordered_json>& schema) {
   if (log_->isOffline()) return ProviderError::offline();
+  if (stop_.stop_requested()) return ProviderError::requestFailed("cancelled; nothing was sent");
   log_->incrementRequests();
 
   const std::string urlStr = config_.baseURL + "/chat/completions";
@@ -217,6 +223,11 @@ Provider::Performed Provider::perform(const std::string& urlStr, const std::stri
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
   CurlPost::collectReply(h, reply);
+  if (stop_.stop_possible()) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stopWhenRequested);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop_);
+  }
 
   const CURLcode code = curl_easy_perform(h);
   if (reply.tooLarge) {

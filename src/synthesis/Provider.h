@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -44,6 +45,11 @@ class Provider : public ChatModel {
   // The configured model.
   std::string model() const override { return config_.model; }
 
+  // Every later call ends early, as a transport failure, once `stop` is requested (within
+  // about a second, through curl's progress callback); a request already stopped is not
+  // sent. Quitting never waits for a model to answer.
+  void cancelWhen(std::stop_token stop) { stop_ = std::move(stop); }
+
   // One chat-completions request (see ChatModel::chat).
   ChatOutcome chat(const std::string& system, const std::string& user, int64_t maxTokens, bool json,
                    const std::optional<nlohmann::ordered_json>& schema) override;
@@ -63,6 +69,7 @@ class Provider : public ChatModel {
   std::shared_ptr<NetworkLog> log_;
   std::chrono::milliseconds timeout_;
   std::shared_ptr<const Clock> clock_;
+  std::stop_token stop_;
 };
 
 }  // namespace tavro

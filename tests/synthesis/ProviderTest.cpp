@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -384,6 +385,44 @@ TEST(Provider, SlowReplyEndsAtTheTimeout) {
   ASSERT_EQ(log->snapshot().size(), 1u);
   EXPECT_GE(log->snapshot()[0].latencyMs, 401);
   EXPECT_LT(log->snapshot()[0].latencyMs, 3000);
+}
+
+// A quit must not wait out a slow model: the caller's stop token ends the call early, and
+// a call made after the stop sends nothing.
+TEST(Provider, StopTokenCutsAWaitingCallShort) {
+  Endpoint endpoint;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool done = false;
+  endpoint.answer = [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    released.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+    res.set_content(R"({"choices": []})", "application/json");
+  };
+  endpoint.start();
+  auto log = std::make_shared<NetworkLog>();
+  Provider provider(ownKeyConfig(endpoint.url()), log);
+  std::stop_source stop;
+  provider.cancelWhen(stop.get_token());
+  std::jthread quit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+  const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  released.notify_all();
+  EXPECT_EQ(error.kind(), ProviderError::Kind::requestFailed) << error;
+  ASSERT_EQ(log->snapshot().size(), 1u);
+  // Well before the 30 s time-out and the peer's 20 s.
+  EXPECT_LT(log->snapshot()[0].latencyMs, 5000);
+
+  EXPECT_EQ(errorOf(provider.chat("s", "u", 10, true, std::nullopt)).kind(),
+            ProviderError::Kind::requestFailed);
+  EXPECT_EQ(endpoint.seen().size(), 1u);
+  EXPECT_EQ(log->snapshot().size(), 1u);
 }
 
 TEST(Provider, BodyCutShortOfItsLengthIsARequestFailure) {
