@@ -6,26 +6,33 @@ namespace {
 
 constexpr std::string_view kLegacySetting = "byok_api_key";
 
-// Moves a key left in the setting table into the credential store. The setting is cleared
-// only once the store holds that very key, or already held another one (which wins): a
-// store that is missing, locked or failing must never cost the user the key. Returns the
-// setting's key when it still has to be used from there.
+// Moves a key left in the setting table into the credential store, without ever asking
+// the user to unlock it. The setting is cleared only once the store holds that very key,
+// or already held a non-empty one (which wins): a store that is missing, locked or failing
+// must never cost the user the key. Returns the setting's key when it still has to be used
+// from there.
 std::optional<std::string> moveLegacyKey(Store& store, CredentialStore& credentials) {
   std::optional<std::string> legacy = store.settings().setting(kLegacySetting);
   if (!legacy || legacy->empty()) return std::nullopt;
-  std::optional<std::string> current = credentials.read();
-  if (current && !current->empty()) {
-    store.settings().setSetting(kLegacySetting, "");
-    return std::nullopt;
+  const std::optional<bool> present = credentials.exists();
+  if (!present) return legacy;
+  if (*present) {
+    const std::optional<std::string> current = credentials.read();
+    // Locked: nothing moves until the item can be read.
+    if (!current) return legacy;
+    if (!current->empty()) {
+      store.settings().setSetting(kLegacySetting, "");
+      return std::nullopt;
+    }
   }
-  if (credentials.write(*legacy)) {
+  if (credentials.write(*legacy, false) == CredentialStore::Outcome::done) {
     if (credentials.read() == legacy) {
       store.settings().setSetting(kLegacySetting, "");
       return std::nullopt;
     }
     // A copy that does not read back would otherwise count as a stored key next time
     // and win over the real one.
-    (void)credentials.remove();
+    (void)credentials.remove(false);
   }
   return legacy;
 }
@@ -39,12 +46,26 @@ std::optional<std::string> UserKeyStore::read(Store& store, CredentialStore& cre
   return key;
 }
 
-bool UserKeyStore::write(const std::string& key, Store& store, CredentialStore& credentials) {
-  const bool legacyLeft = moveLegacyKey(store, credentials).has_value();
-  if (!key.empty()) return credentials.write(key);
+std::optional<bool> UserKeyStore::hasKey(Store& store, CredentialStore& credentials) {
+  if (moveLegacyKey(store, credentials)) return true;
+  return credentials.exists();
+}
+
+CredentialStore::Outcome UserKeyStore::write(const std::string& key, Store& store,
+                                             CredentialStore& credentials) {
+  const std::optional<std::string> legacy = store.settings().setting(kLegacySetting);
+  const bool legacyLeft = legacy && !legacy->empty();
+  if (!key.empty()) {
+    const CredentialStore::Outcome outcome = credentials.write(key, true);
+    // The new key replaces the older one wherever it was.
+    if (outcome == CredentialStore::Outcome::done && legacyLeft) {
+      store.settings().setSetting(kLegacySetting, "");
+    }
+    return outcome;
+  }
   // Removing the key removes it wherever it still is.
   if (legacyLeft) store.settings().setSetting(kLegacySetting, "");
-  return credentials.remove();
+  return credentials.remove(true);
 }
 
 }  // namespace tavro

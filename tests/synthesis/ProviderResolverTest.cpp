@@ -14,29 +14,37 @@ using Env = std::map<std::string, std::string>;
 
 test::MapEnvironment envOf(const Env& vars) { return test::MapEnvironment(vars); }
 
-// The credential store stands in for the platform's; `refuseWrites` and `readBackOther`
-// play a locked or misbehaving store.
+// The credential store stands in for the platform's; `refuseWrites`, `readBackOther` and
+// `locked` play a failing, misbehaving or locked store (a locked one opens only when the
+// caller may unlock it).
 class MemoryCredentials : public CredentialStore {
  public:
   std::optional<std::string> secret;
   bool refuseWrites = false;
   bool readBackOther = false;
+  bool locked = false;
   int writes = 0;
 
+  std::optional<bool> exists() override { return secret.has_value(); }
   std::optional<std::string> read() override {
+    if (locked) return std::nullopt;
     if (readBackOther && secret) return *secret + "-changed";
     return secret;
   }
-  bool write(const std::string& value) override {
+  Outcome write(const std::string& value, bool mayUnlock) override {
     ++writes;
-    if (refuseWrites) return false;
+    if (locked && !mayUnlock) return Outcome::locked;
+    if (refuseWrites) return Outcome::failed;
+    locked = false;
     secret = value;
-    return true;
+    return Outcome::done;
   }
-  bool remove() override {
-    if (refuseWrites) return false;
+  Outcome remove(bool mayUnlock) override {
+    if (locked && !mayUnlock) return Outcome::locked;
+    if (refuseWrites) return Outcome::failed;
+    locked = false;
     secret.reset();
-    return true;
+    return Outcome::done;
   }
 };
 
@@ -234,9 +242,12 @@ TEST(ProviderResolver, LegacyKeyMovesOnlyWhenTheCredentialStoreHoldsIt) {
 TEST(ProviderResolver, WritingTheKey) {
   auto store = Store::inMemory();
   MemoryCredentials keys;
-  EXPECT_TRUE(UserKeyStore::write("sk-one", *store, keys));
+  using Outcome = CredentialStore::Outcome;
+  EXPECT_EQ(UserKeyStore::write("sk-one", *store, keys), Outcome::done);
   EXPECT_EQ(UserKeyStore::read(*store, keys), "sk-one");
-  EXPECT_TRUE(UserKeyStore::write("", *store, keys));
+  EXPECT_EQ(UserKeyStore::hasKey(*store, keys), true);
+  EXPECT_EQ(UserKeyStore::write("", *store, keys), Outcome::done);
+  EXPECT_EQ(UserKeyStore::hasKey(*store, keys), false);
   EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
   EXPECT_FALSE(keys.secret.has_value());
   EXPECT_EQ(store->settings().setting("byok_api_key"), std::nullopt);
@@ -245,12 +256,40 @@ TEST(ProviderResolver, WritingTheKey) {
   // key also clears a legacy copy that could not be moved.
   store->settings().setSetting("byok_api_key", "sk-legacy");
   keys.refuseWrites = true;
-  EXPECT_FALSE(UserKeyStore::write("sk-two", *store, keys));
+  EXPECT_EQ(UserKeyStore::write("sk-two", *store, keys), Outcome::failed);
   EXPECT_EQ(store->settings().setting("byok_api_key"), "sk-legacy");
   EXPECT_EQ(UserKeyStore::read(*store, keys), "sk-legacy");
   (void)UserKeyStore::write("", *store, keys);
   EXPECT_EQ(store->settings().setting("byok_api_key"), "");
   EXPECT_EQ(UserKeyStore::read(*store, keys), std::nullopt);
+}
+
+// The model calls read the key in the background before each request: a locked keyring
+// must read as no key there, and never be asked to open (the desktop would show its unlock
+// prompt every few seconds). Only the user's own save may open it.
+TEST(ProviderResolver, LockedKeyringIsOpenedOnlyByTheUsersSave) {
+  using Outcome = CredentialStore::Outcome;
+  auto store = Store::inMemory();
+  store->settings().setSetting("provider_mode", "byo_key");
+  MemoryCredentials keys;
+  keys.secret = "sk-stored";
+  keys.locked = true;
+  EXPECT_EQ(ProviderResolver::resolveSynthesis(*store, keys, envOf({})).apiKey, std::nullopt);
+  EXPECT_EQ(UserKeyStore::hasKey(*store, keys), true);
+  EXPECT_TRUE(keys.locked);
+
+  // An older key in the settings is used as it is, and moves only once the item can be read.
+  store->settings().setSetting("byok_api_key", "sk-legacy");
+  EXPECT_EQ(ProviderResolver::resolveText(*store, keys, envOf({})).apiKey, "sk-legacy");
+  EXPECT_EQ(store->settings().setting("byok_api_key"), "sk-legacy");
+  EXPECT_EQ(keys.secret, "sk-stored");
+  EXPECT_TRUE(keys.locked);
+
+  EXPECT_EQ(UserKeyStore::write("sk-typed", *store, keys), Outcome::done);
+  EXPECT_FALSE(keys.locked);
+  EXPECT_EQ(keys.secret, "sk-typed");
+  EXPECT_EQ(store->settings().setting("byok_api_key"), "");
+  EXPECT_EQ(ProviderResolver::resolveSynthesis(*store, keys, envOf({})).apiKey, "sk-typed");
 }
 
 TEST(ProviderResolver, DiagnosticsURL) {

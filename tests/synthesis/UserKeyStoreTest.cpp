@@ -31,9 +31,12 @@ TEST(UserKeyStore, KeyLivesInTheSecretService) {
   auto store = Store::inMemory();
   const std::string key = "sk-or-v1-\xC3\xA9t\xC3\xA9-0123456789";
 
+  using Outcome = CredentialStore::Outcome;
   EXPECT_EQ(UserKeyStore::read(*store, keyring), std::nullopt);
-  ASSERT_TRUE(UserKeyStore::write(key, *store, keyring));
+  EXPECT_EQ(keyring.exists(), false);
+  ASSERT_EQ(UserKeyStore::write(key, *store, keyring), Outcome::done);
   EXPECT_EQ(UserKeyStore::read(*store, keyring), key);
+  EXPECT_EQ(keyring.exists(), true);
   // Another handle on the same item, as after a restart.
   SecretServiceCredentialStore again(testAccount("roundtrip"));
   EXPECT_EQ(again.read(), key);
@@ -41,10 +44,11 @@ TEST(UserKeyStore, KeyLivesInTheSecretService) {
   SecretServiceCredentialStore other(testAccount("other"));
   EXPECT_EQ(other.read(), std::nullopt);
 
-  ASSERT_TRUE(UserKeyStore::write("sk-second", *store, keyring));
+  ASSERT_EQ(UserKeyStore::write("sk-second", *store, keyring), Outcome::done);
   EXPECT_EQ(again.read(), "sk-second");
-  ASSERT_TRUE(UserKeyStore::write("", *store, keyring));
+  ASSERT_EQ(UserKeyStore::write("", *store, keyring), Outcome::done);
   EXPECT_EQ(again.read(), std::nullopt);
+  EXPECT_EQ(again.exists(), false);
   EXPECT_EQ(UserKeyStore::read(*store, keyring), std::nullopt);
   // The key never went to the settings.
   EXPECT_EQ(store->settings().setting("byok_api_key"), std::nullopt);
@@ -61,7 +65,7 @@ TEST(UserKeyStore, LegacyKeyMovesIntoTheSecretService) {
   EXPECT_EQ(config.apiKey, "sk-legacy");
   EXPECT_EQ(store->settings().setting("byok_api_key"), "");
   EXPECT_EQ(keyring.read(), "sk-legacy");
-  EXPECT_TRUE(keyring.remove());
+  EXPECT_EQ(keyring.remove(false), CredentialStore::Outcome::done);
 }
 
 // Runs in a child process whose session bus address leads nowhere; the parent test below
@@ -73,9 +77,10 @@ TEST(UserKeyStoreChild, WithoutSecretService) {
   Store store(std::string(dir) + "/tavro-raw.sqlite");
 
   EXPECT_EQ(keyring.read(), std::nullopt);
-  EXPECT_FALSE(keyring.write("sk-new"));
+  EXPECT_EQ(keyring.exists(), std::nullopt);
+  EXPECT_EQ(keyring.write("sk-new", true), CredentialStore::Outcome::unavailable);
   EXPECT_EQ(UserKeyStore::read(store, keyring), std::nullopt);
-  EXPECT_FALSE(UserKeyStore::write("sk-new", store, keyring));
+  EXPECT_EQ(UserKeyStore::write("sk-new", store, keyring), CredentialStore::Outcome::unavailable);
   EXPECT_EQ(UserKeyStore::read(store, keyring), std::nullopt);
   EXPECT_EQ(store.settings().setting("byok_api_key"), std::nullopt);
 
