@@ -36,16 +36,17 @@ std::optional<RecapOut> decodeRecapOut(const std::string& text) {
 
 }  // namespace
 
-Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, ChatModel* provider) {
-  if (frames.empty() || provider == nullptr) return {};
+std::variant<Recap, ProviderError> tryRecap(const std::vector<SynthFrame>& frames, int64_t toMs,
+                                            ChatModel& provider) {
+  if (frames.empty()) return Recap{};
   auto outcome =
-      provider->chat(kRecapPrompt, buildUserPrompt(frames, toMs), kMaxTokens, true, std::nullopt);
-  const auto* reply = std::get_if<ChatReply>(&outcome);
-  if (reply == nullptr) return {};
-  const auto cut = extractJSON(reply->content);
-  if (!cut) return {};
+      provider.chat(kRecapPrompt, buildUserPrompt(frames, toMs), kMaxTokens, true, std::nullopt);
+  if (auto* error = std::get_if<ProviderError>(&outcome)) return std::move(*error);
+  const auto& reply = std::get<ChatReply>(outcome);
+  const auto cut = extractJSON(reply.content);
+  if (!cut) return ProviderError::message("the reply holds no JSON object");
   const auto out = decodeRecapOut(*cut);
-  if (!out) return {};
+  if (!out) return ProviderError::message("the reply is not a recap");
 
   Recap result;
   for (const std::string& item : out->done) {
@@ -55,6 +56,13 @@ Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, ChatModel* prov
     result.next = replaceEmDashes(*out->next);
   }
   return result;
+}
+
+Recap recap(const std::vector<SynthFrame>& frames, int64_t toMs, ChatModel* provider) {
+  if (provider == nullptr) return {};
+  auto outcome = tryRecap(frames, toMs, *provider);
+  if (auto* r = std::get_if<Recap>(&outcome)) return std::move(*r);
+  return {};
 }
 
 }  // namespace tavro::Synthesizer
