@@ -114,6 +114,25 @@ int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
   });
 }
 
+int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to, const BlockPlanner& plan) {
+  return access_.write("replaceSuggestedCascade", [&](DbConnection& db) {
+    std::vector<BlockSpan> kept;
+    db.forEachRow(
+        "SELECT start_ms,end_ms FROM work_block WHERE start_ms<? AND end_ms>? AND NOT "
+        "(start_ms>=? AND start_ms<? AND status='suggested' AND source='cascade')",
+        {to, from, from, to},
+        [&](const DbRowView& r) { kept.emplace_back(r.int64(0), r.int64(1)); });
+    const std::vector<WorkBlock> blocks = plan(kept);
+    db.execute(kDeleteSuggestedCascade, {from, to});
+    for (const auto& b : blocks) {
+      auto args = blockArgs(b);
+      if (!args) throw std::runtime_error("evidence could not be encoded");
+      db.execute(kInsertBlock, *args);
+    }
+    return static_cast<int64_t>(blocks.size());
+  });
+}
+
 std::vector<WorkBlock> BlockStore::blocksOverlapping(int64_t from, int64_t to) const {
   return access_.read("blocksOverlapping", [&](DbConnection& db) {
     return fetchBlocks(db, kOverlapping, {to, from});
