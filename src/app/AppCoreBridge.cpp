@@ -297,8 +297,8 @@ int AppCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs, con
 
 int AppCoreBridge::generateRecap(qint64 fromMs, qint64 toMs) {
   return runAsync(
-      [this, fromMs, toMs](std::stop_token) {
-        const RecapResult result = core_.generateRecap(fromMs, toMs);
+      [this, fromMs, toMs](std::stop_token stop) {
+        const RecapResult result = core_.generateRecap(fromMs, toMs, stop);
         QVariantMap map = RecordVariant::toMap(result.recap);
         if (result.error) map.insert(QStringLiteral("error"), qs(*result.error));
         return map;
@@ -309,11 +309,13 @@ int AppCoreBridge::generateRecap(qint64 fromMs, qint64 toMs) {
 int AppCoreBridge::runAttribution(qint64 fromMs, qint64 toMs, const QString& intent) {
   std::optional<std::string> text;
   if (!intent.isEmpty()) text = intent.toStdString();
-  return runAsync([this, fromMs, toMs,
-                   text](std::stop_token) { return core_.runAttributionSync(fromMs, toMs, text); },
-                  [this](int token, const AttributionResult& result) {
-                    Q_EMIT attributionDone(token, static_cast<int>(result.written), result.busy);
-                  });
+  return runAsync(
+      [this, fromMs, toMs, text](std::stop_token stop) {
+        return core_.runAttributionSync(fromMs, toMs, text, stop);
+      },
+      [this](int token, const AttributionResult& result) {
+        Q_EMIT attributionDone(token, static_cast<int>(result.written), result.busy);
+      });
 }
 
 int AppCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project) {

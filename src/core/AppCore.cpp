@@ -107,7 +107,12 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
     parts_.terminationGuard->setShutdownHandler(
         [this](bool starting) { onMain([this, starting] { onSystemShutdown(starting); }); });
   }
-  if (parts_.startLoops) startLoops();
+  // The keyring may take its time: never on the main thread, where views ask for it.
+  quickWork_.post([this](std::stop_token) { refreshKeyPresence(); });
+  if (parts_.startLoops) {
+    startLoops();
+    catchUpAttribution();
+  }
 }
 
 AppCore::~AppCore() { shutdown(); }
@@ -197,6 +202,7 @@ void AppCore::startRecording() {
   publish(&AppState::recording, StateField::recording, true);
   recFlag_->set(true);
   publish(&AppState::recordingSinceMs, StateField::recordingSinceMs, parts_.clock->nowMs());
+  noteRecordingStarted();
   if (parts_.terminationGuard) parts_.terminationGuard->acquire();
 }
 
@@ -269,6 +275,9 @@ void AppCore::shutdown() {
   shutDown_ = true;
   // The guard's thread may be about to post a shutdown notice: silence it first.
   if (parts_.terminationGuard) parts_.terminationGuard->setShutdownHandler(nullptr);
+  // A model call in progress is cut short; days not yet attributed keep their mark.
+  quickWork_.stop();
+  attributionWork_.stop();
   stopLoops();
   if (parts_.terminationGuard) parts_.terminationGuard->release();
   if (privateShotsDir_ && !shotsDir_.empty()) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -14,8 +15,11 @@
 #include "core/AppState.h"
 #include "core/AtomicBool.h"
 #include "core/AttributionResult.h"
+#include "core/BackgroundQueue.h"
+#include "core/NarrativePacing.h"
 #include "core/ProviderSettingsResult.h"
 #include "core/RecapResult.h"
+#include "core/SynthMemCache.h"
 #include "model/ActivityRule.h"
 #include "model/AppearancePreference.h"
 #include "model/Category.h"
@@ -34,6 +38,9 @@
 #include "model/Suggestion.h"
 #include "model/Task.h"
 #include "store/Store.h"
+#include "core/CredentialStore.h"
+#include "synthesis/ProviderResolver.h"
+#include "synthesis/SynthesisInput.h"
 
 namespace tavro {
 
@@ -111,7 +118,8 @@ class AppCore {
   // Attributes the span's segments to projects; busy (and nothing written) when another
   // attribution is running. Never on the main thread.
   AttributionResult runAttributionSync(int64_t from, int64_t to,
-                                       const std::optional<std::string>& intent);
+                                       const std::optional<std::string>& intent,
+                                       std::stop_token stop = {});
 
   // --- Corrections and labelling questions (main) ---
 
@@ -126,7 +134,7 @@ class AppCore {
 
   SegmentEvidence segmentEvidence(const SessionSegment& segment, int64_t endMs,
                                   const std::string& model);
-  RecapResult generateRecap(int64_t from, int64_t to);
+  RecapResult generateRecap(int64_t from, int64_t to, std::stop_token stop = {});
 
   // --- Settings, permissions and data ---
 
@@ -161,6 +169,10 @@ class AppCore {
   std::optional<std::string> dayIntent(const std::string& date);
   bool setDayIntent(const std::string& date, const std::string& text);
 
+  // Blocks until the work the core handed to its own background threads so far is done:
+  // the live summary on demand, key look-ups, the attribution of recorded days (tests).
+  void drainBackgroundWork();
+
   // --- The services of the run ---
 
   const std::string& dataDir() const { return dataDir_; }
@@ -193,6 +205,27 @@ class AppCore {
   void startPostStopAttribution();
   void invalidateSynthesis();
 
+  // Synthesis helpers.
+  SynthesisInput synthesisInput(int64_t from, int64_t to, std::vector<SynthFrame> frames,
+                                int64_t pending, bool withProfile);
+  std::optional<std::string> profilePrompt();
+  const Environment& environmentLookup() const;
+  // The user's key item; one that holds nothing when the parts gave none.
+  CredentialStore& credentials();
+  int64_t startOfDay(int64_t ms) const;
+
+  // Attribution helpers: one span with the flag already held; every recorded day since a
+  // time, after the span's frames are estimated; the marker of days left to attribute.
+  int64_t attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
+                        std::stop_token stop);
+  void attributeRecordedDays(int64_t sinceMs, std::stop_token stop);
+  void noteRecordingStarted();
+  void catchUpAttribution();
+
+  // Settings helpers: the presence of the user's key item, looked up off the main thread.
+  void refreshKeyPresence();
+  bool storeSetting(std::string_view key, const std::string& value);
+
   AppCoreParts parts_;
   AppState state_;
   Listener listener_;
@@ -218,6 +251,18 @@ class AppCore {
   std::shared_ptr<CaptureLoop> captureLoop_;
   std::shared_ptr<EstimationLoop> estimationLoop_;
   std::vector<std::jthread> loopThreads_;
+
+  // Summaries by span start; its lock is held only briefly (see SynthMemCache).
+  SynthMemCache memCache_;
+  // Survives pauses of the loops (a system shutdown that was called off).
+  NarrativePacing narrativePacing_;
+  // Whether the user's key item exists, as last looked up; absent before the first look.
+  mutable std::mutex keyPresenceLock_;
+  std::optional<bool> keyPresent_;
+  // Short work handed off the main thread (the live summary on demand, key look-ups), and
+  // the attribution of recorded days after a stop or at launch. Both stop at shutdown.
+  BackgroundQueue quickWork_{"tavro-live", 10};
+  BackgroundQueue attributionWork_{"tavro-attribute", 10};
 };
 
 }  // namespace tavro

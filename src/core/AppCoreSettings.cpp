@@ -1,29 +1,142 @@
 // Settings, permissions and the data facade over the store.
-#include "core/AppCore.h"
+#include <algorithm>
 
+#include "core/AppCore.h"
+#include "domain/OverviewBuilder.h"
 #include "synthesis/NetworkLog.h"
+#include "synthesis/UserKeyStore.h"
 
 namespace tavro {
 
-void AppCore::refreshPermissions() {}
+namespace {
 
-void AppCore::requestPermissions() {}
+// The item of a core built without a credential store: holds nothing, takes nothing.
+class NoCredentials final : public CredentialStore {
+ public:
+  std::optional<bool> exists() override { return std::nullopt; }
+  std::optional<std::string> read() override { return std::nullopt; }
+  Outcome write(const std::string&, bool) override { return Outcome::unavailable; }
+  Outcome remove(bool) override { return Outcome::unavailable; }
+};
 
-void AppCore::setOffline(bool) {}
+// What the AI Provider page says after a save; the key never appears in it.
+std::string keyMessage(CredentialStore::Outcome outcome, bool clearing) {
+  switch (outcome) {
+    case CredentialStore::Outcome::done:
+      return clearing ? "Saved. The key was removed from your login keyring."
+                      : "Saved. The key is stored in your login keyring.";
+    case CredentialStore::Outcome::unavailable:
+      return clearing ? "No keyring answers on this computer, so nothing was removed."
+                      : "No keyring answers on this computer, so the key was not saved. Tavro "
+                        "keeps keys only in your login keyring; nothing was stored.";
+    case CredentialStore::Outcome::locked:
+      return clearing ? "Your login keyring stayed locked, so the key was not removed."
+                      : "Your login keyring stayed locked, so the key was not saved.";
+    case CredentialStore::Outcome::failed:
+      break;
+  }
+  return clearing ? "The key is still in your login keyring: it could not be removed."
+                  : "Your login keyring did not take the key, so it was not saved.";
+}
 
-void AppCore::setAppearance(AppearancePreference) {}
+}  // namespace
 
-ProviderSettingsView AppCore::providerSettings() { return {}; }
+CredentialStore& AppCore::credentials() {
+  static NoCredentials none;
+  return parts_.credentials ? *parts_.credentials : none;
+}
 
-ProviderSettingsResult AppCore::setProviderSettings(const ProviderSettingsUpdate&) { return {}; }
+const Environment& AppCore::environmentLookup() const { return *parts_.environment; }
 
-std::string AppCore::profileRole() { return {}; }
+bool AppCore::storeSetting(std::string_view key, const std::string& value) {
+  store_->settings().setSetting(key, value);
+  return store_->settings().setting(key) == value;
+}
 
-std::string AppCore::profileSummary() { return {}; }
+void AppCore::refreshPermissions() {
+  const PermissionStatus status =
+      parts_.permissions ? parts_.permissions->status() : PermissionStatus{};
+  publish(&AppState::permissions, StateField::permissions, status);
+}
 
-bool AppCore::setProfileRole(const std::string&) { return false; }
+void AppCore::requestPermissions() {
+  if (parts_.permissions) {
+    // Switches the accessibility bus on (desktop-wide, and it stays on).
+    (void)parts_.permissions->promptAccessibility();
+    // Screen capture needs an X11 session; no settings pane can grant it, so none is opened.
+    (void)parts_.permissions->requestScreenRecording();
+  }
+  refreshPermissions();
+}
 
-bool AppCore::setProfileSummary(const std::string&) { return false; }
+void AppCore::setOffline(bool offline) {
+  publish(&AppState::offline, StateField::offline, offline);
+  net_->setOffline(offline);
+}
+
+void AppCore::setAppearance(AppearancePreference value) {
+  publish(&AppState::appearance, StateField::appearance, value);
+  store_->settings().setSetting("appearance", rawValue(value));
+}
+
+ProviderSettingsView AppCore::providerSettings() {
+  ProviderSettingsView view;
+  const std::optional<std::string> mode = store_->settings().setting("provider_mode");
+  view.mode = !mode || mode->empty() || *mode == "local" ? "proxy" : *mode;
+  if (auto url = store_->settings().setting("byok_base_url"); url && !url->empty()) view.byokBaseUrl = url;
+  // The keyring is never asked from here (this runs while views draw): the presence comes
+  // from the last look-up in the background. An older key still in the settings counts.
+  bool present = false;
+  {
+    std::lock_guard guard(keyPresenceLock_);
+    present = keyPresent_.value_or(false);
+  }
+  const std::optional<std::string> legacy = store_->settings().setting("byok_api_key");
+  view.hasKey = present || (legacy && !legacy->empty());
+  return view;
+}
+
+void AppCore::refreshKeyPresence() {
+  const std::optional<bool> present = UserKeyStore::hasKey(*store_, credentials());
+  std::lock_guard guard(keyPresenceLock_);
+  keyPresent_ = present.value_or(false);
+}
+
+ProviderSettingsResult AppCore::setProviderSettings(const ProviderSettingsUpdate& update) {
+  bool stored = true;
+  if (update.mode) stored = storeSetting("provider_mode", *update.mode) && stored;
+  if (update.byokBaseUrl) stored = storeSetting("byok_base_url", *update.byokBaseUrl) && stored;
+  std::string message;
+  bool keyOk = true;
+  if (update.byokApiKey) {
+    const bool clearing = update.byokApiKey->empty();
+    CredentialStore::Outcome outcome =
+        UserKeyStore::write(*update.byokApiKey, *store_, credentials());
+    // A removal counts only once a look that unlocks nothing finds no item left.
+    if (clearing && outcome == CredentialStore::Outcome::done &&
+        credentials().exists().value_or(false)) {
+      outcome = CredentialStore::Outcome::failed;
+    }
+    keyOk = outcome == CredentialStore::Outcome::done;
+    message = keyMessage(outcome, clearing);
+  }
+  refreshKeyPresence();
+  if (!stored) {
+    return {false, "The settings could not be saved: the database did not take them."};
+  }
+  if (message.empty()) message = "Saved.";
+  return {keyOk, message};
+}
+
+std::string AppCore::profileRole() { return store_->settings().setting("profile_role").value_or(""); }
+
+std::string AppCore::profileSummary() { return store_->settings().setting("profile_summary").value_or(""); }
+
+bool AppCore::setProfileRole(const std::string& text) { return storeSetting("profile_role", text); }
+
+bool AppCore::setProfileSummary(const std::string& text) {
+  return storeSetting("profile_summary", text);
+}
 
 int64_t AppCore::capturesCountSince(int64_t sinceMs) {
   return store_->frames().capturesCountSince(sinceMs);
@@ -31,7 +144,9 @@ int64_t AppCore::capturesCountSince(int64_t sinceMs) {
 
 std::vector<NetworkLogEntry> AppCore::networkLog() { return net_->snapshot(); }
 
-Overview AppCore::overview(int64_t, int64_t, const std::optional<std::string>&) { return {}; }
+Overview AppCore::overview(int64_t from, int64_t to, const std::optional<std::string>& project) {
+  return OverviewBuilder::build(store_->frames().overviewRows(from, to), to, project);
+}
 
 std::vector<Client> AppCore::listClients() { return store_->catalog().listClients(); }
 
@@ -45,19 +160,47 @@ std::vector<Task> AppCore::listTasks(int64_t projectId) {
   return store_->catalog().listTasks(projectId);
 }
 
-int64_t AppCore::createClient(const Client&) { return 0; }
+int64_t AppCore::createClient(const Client& client) {
+  return store_->catalog().createClient(client.name, client.defaultRate, client.currency);
+}
 
-bool AppCore::updateClient(const Client&) { return false; }
+bool AppCore::updateClient(const Client& client) {
+  return store_->catalog().updateClient(client);
+}
 
-bool AppCore::archiveClient(int64_t) { return false; }
+bool AppCore::archiveClient(int64_t id) {
+  if (!store_->catalog().archiveClient(id)) return false;
+  for (const Project& p : store_->catalog().listProjects()) {
+    if (p.clientId == id && p.id) store_->catalog().archiveProject(*p.id);
+  }
+  invalidateSynthesis();
+  return true;
+}
 
-int64_t AppCore::createProject(const Project&) { return 0; }
+int64_t AppCore::createProject(const Project& project) {
+  // A new project starts without a description; the page sets none.
+  Project row = project;
+  row.description = std::nullopt;
+  return store_->catalog().createProject(row);
+}
 
-bool AppCore::updateProject(const Project&) { return false; }
+bool AppCore::updateProject(const Project& project) {
+  if (!project.id) return false;
+  const bool saved = store_->catalog().updateProject(project) &&
+                     store_->catalog().updateProjectHints(*project.id, project.hints);
+  invalidateSynthesis();
+  return saved;
+}
 
-bool AppCore::updateProjectHints(int64_t, const Hints&) { return false; }
+bool AppCore::updateProjectHints(int64_t projectId, const Hints& hints) {
+  return store_->catalog().updateProjectHints(projectId, hints);
+}
 
-bool AppCore::archiveProject(int64_t) { return false; }
+bool AppCore::archiveProject(int64_t id) {
+  const bool saved = store_->catalog().archiveProject(id);
+  invalidateSynthesis();
+  return saved;
+}
 
 std::vector<ProjectTotal> AppCore::projectTotals() { return store_->catalog().projectTotals(); }
 
@@ -65,6 +208,9 @@ std::optional<std::string> AppCore::dayIntent(const std::string& date) {
   return store_->settings().dayIntent(date);
 }
 
-bool AppCore::setDayIntent(const std::string&, const std::string&) { return false; }
+bool AppCore::setDayIntent(const std::string& date, const std::string& text) {
+  store_->settings().setDayIntent(date, text, parts_.clock->nowMs());
+  return store_->settings().dayIntent(date) == text;
+}
 
 }  // namespace tavro

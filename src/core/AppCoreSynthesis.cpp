@@ -1,26 +1,206 @@
 // Cached synthesis and the two live loops.
+#include <chrono>
+#include <unordered_map>
+
 #include "core/AppCore.h"
+#include "core/ProfilePrompt.h"
+#include "core/UIFormat.h"
+#include "synthesis/ChatModel.h"
+#include "synthesis/Diagnostics.h"
+#include "synthesis/Provider.h"
+#include "synthesis/ProviderResolver.h"
+#include "synthesis/Synthesizer.h"
+#include "text/Unicode.h"
 
 namespace tavro {
 
-SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, std::stop_token) {
-  return SessionSummary::empty(from, to, 0);
+namespace {
+
+constexpr std::chrono::milliseconds kLiveSummaryPeriod{5000};
+constexpr std::chrono::milliseconds kLiveNarrativePeriod{15000};
+// A subject becomes a question after this much time in a span.
+constexpr int64_t kSubjectMinMs = 600000;
+
+// The summaries' project hints: repository folders, then keywords. Application and domain
+// hints stay out of the prompt.
+std::string projectHint(const Hints& hints) {
+  std::string out;
+  for (const auto* list : {&hints.repoPaths, &hints.keywords}) {
+    for (const std::string& hint : *list) {
+      if (!out.empty()) out += ", ";
+      out += hint;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int64_t AppCore::startOfDay(int64_t ms) const { return UIFormat::startOfDayMs(ms); }
+
+void AppCore::drainBackgroundWork() {
+  quickWork_.drain();
+  attributionWork_.drain();
+}
+
+std::optional<std::string> AppCore::profilePrompt() {
+  return ProfilePrompt::build(store_->settings().setting("profile_role"), store_->settings().setting("profile_summary"));
+}
+
+SynthesisInput AppCore::synthesisInput(int64_t from, int64_t to, std::vector<SynthFrame> frames,
+                                       int64_t pending, bool withProfile) {
+  SynthesisInput input{.frames = std::move(frames), .fromMs = from, .toMs = to, .pending = pending};
+  for (const Category& c : store_->catalog().listCategories()) {
+    input.cats.push_back({c.name, c.details, c.billableDefault, c.isIdle});
+  }
+  for (const Project& p : store_->catalog().listProjects()) {
+    input.projects.push_back({p.name, projectHint(p.hints)});
+  }
+  input.rules = store_->rules().activityRules();
+  if (withProfile) input.profile = profilePrompt();
+  return input;
+}
+
+SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, std::stop_token stop) {
+  // Taken before any input is read: an invalidation from here on keeps this result out of
+  // both caches.
+  const uint64_t generation = memCache_.generation();
+  std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
+  const int64_t pending = store_->frames().pendingFramesInRange(from, to);
+  const SynthMemCache::Key key{from, static_cast<int64_t>(frames.size()),
+                               frames.empty() ? 0 : frames.back().ts};
+
+  if (auto hit = memCache_.get(key)) return canonicalize(*hit);
+  if (auto row = store_->settings().synthCache(from);
+      row && row->frameCount == key.frameCount && row->newestTs == key.newestTs) {
+    if (auto decoded = SessionSummary::fromJsonText(row->summaryJSON)) {
+      memCache_.storeIfCurrent(key, *decoded, generation);
+      return canonicalize(*decoded);
+    }
+  }
+
+  const SynthesisInput input = synthesisInput(from, to, std::move(frames), pending, true);
+  const ProviderConfig config =
+      ProviderResolver::resolveSynthesis(*store_, credentials(), environmentLookup());
+  SessionSummary result;
+  if (config.canReachProvider() && !input.frames.empty()) {
+    Provider provider(config, net_, Provider::kDefaultTimeout, parts_.clock);
+    provider.cancelWhen(stop);
+    result = Synthesizer::summarizeSession(input, &provider);
+  } else {
+    // The empty summary without frames, the local rollup without a model.
+    result = Synthesizer::summarizeSession(input, nullptr);
+  }
+  // A result cut short by a quit says nothing about the model.
+  if (stop.stop_requested()) return canonicalize(result);
+
+  // Questions are filed only with the rules the result was computed with.
+  if (memCache_.generation() == generation) {
+    for (const Subject& s :
+         Synthesizer::detectSubjects(input.frames, to, input.rules, kSubjectMinMs)) {
+      // A subject of a kind the store does not know is not worth a question.
+      const std::optional<SuggestionKind> kind = suggestionKindFromRawValue(s.kind);
+      if (!kind) continue;
+      store_->rules().upsertSuggestion(s.subject, *kind, s.totalMs, s.sample,
+                                       parts_.clock->nowMs());
+    }
+  }
+  if (result.degraded && result.errorCode && *result.errorCode != "offline") {
+    diagnostics_->reportDegraded(
+        "synthesis", *result.errorCode,
+        {{"model", config.model}, {"frames", std::to_string(input.frames.size())}});
+  }
+
+  std::function<void()> persist;
+  if (!result.degraded) {
+    persist = [&] {
+      store_->settings().putSynthCache(from, key.frameCount, key.newestTs, result.toJsonText(),
+                            parts_.clock->nowMs());
+    };
+  }
+  memCache_.storeIfCurrent(key, result, generation, persist);
+  return canonicalize(result);
 }
 
 SessionSummary AppCore::liveRollup(int64_t from, int64_t to) {
-  return SessionSummary::empty(from, to, 0);
+  std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
+  const int64_t pending = store_->frames().pendingFramesInRange(from, to);
+  return Synthesizer::localRollup(synthesisInput(from, to, std::move(frames), pending, false));
 }
 
-SessionSummary AppCore::canonicalize(const SessionSummary& summary) { return summary; }
+SessionSummary AppCore::canonicalize(const SessionSummary& summary) {
+  const auto aliases = store_->catalog().projectAliases();
+  if (aliases.empty()) return summary;
+  std::unordered_map<std::string, std::string> canonical;
+  for (const auto& a : aliases) canonical[Unicode::lower(a.alias)] = a.canonical;
+  SessionSummary out = summary;
+  for (SessionSegment& seg : out.segments) {
+    if (!seg.project) continue;
+    if (auto it = canonical.find(Unicode::lower(*seg.project)); it != canonical.end()) {
+      seg.project = it->second;
+    }
+  }
+  return out;
+}
 
-void AppCore::recomputeLiveNow() {}
+void AppCore::recomputeLiveNow() {
+  if (!state_.recording) return;
+  quickWork_.post([this](std::stop_token) {
+    const int64_t now = parts_.clock->nowMs();
+    SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
+    onMain([this, summary = std::move(summary)]() mutable {
+      if (state_.recording) {
+        publish(&AppState::liveSummary, StateField::liveSummary,
+                std::optional<SessionSummary>(std::move(summary)));
+      }
+    });
+  });
+}
 
-std::optional<LiveNarrative> AppCore::liveNarrativeFor(int64_t) const { return std::nullopt; }
+std::optional<LiveNarrative> AppCore::liveNarrativeFor(int64_t spanFromMs) const {
+  const auto& narrative = state_.liveNarrative;
+  // Yesterday's narrative must not stand over today's summary.
+  if (!narrative || narrative->atMs < spanFromMs) return std::nullopt;
+  return narrative;
+}
 
-void AppCore::invalidateSynthesis() {}
+void AppCore::invalidateSynthesis() {
+  memCache_.invalidate([this] { store_->settings().clearSynthCache(); });
+}
 
-void AppCore::liveSummaryLoop(std::stop_token) {}
+void AppCore::liveSummaryLoop(std::stop_token stop) {
+  while (parts_.sleeper->sleepFor(kLiveSummaryPeriod, stop)) {
+    if (!recFlag_->get()) continue;
+    const int64_t now = parts_.clock->nowMs();
+    SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
+    onMain([this, summary = std::move(summary)]() mutable {
+      // A stop the main thread has seen publishes nothing more.
+      if (!state_.recording) return;
+      publish(&AppState::liveSummary, StateField::liveSummary,
+              std::optional<SessionSummary>(std::move(summary)));
+      refreshSuggestions();
+    });
+  }
+}
 
-void AppCore::liveNarrativeLoop(std::stop_token) {}
+void AppCore::liveNarrativeLoop(std::stop_token stop) {
+  while (parts_.sleeper->sleepFor(kLiveNarrativePeriod, stop)) {
+    const int64_t now = parts_.clock->nowMs();
+    const NarrativePacing::Tick tick = narrativePacing_.onTick(recFlag_->get(), now);
+    if (!tick.run) continue;
+    const SessionSummary summary = synthesizeCached(startOfDay(now), now, stop);
+    if (stop.stop_requested()) break;
+    const bool publishable =
+        !summary.degraded && summary.model != "local" && !summary.narrative.empty();
+    if (publishable) {
+      onMain([this, narrative = LiveNarrative{summary.narrative, now, summary.model}] {
+        if (!state_.recording) return;
+        publish(&AppState::liveNarrative, StateField::liveNarrative,
+                std::optional<LiveNarrative>(narrative));
+      });
+    }
+    narrativePacing_.onResult(tick, publishable, now);
+  }
+}
 
 }  // namespace tavro

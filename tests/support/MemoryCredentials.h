@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "synthesis/CredentialStore.h"
+#include "core/CredentialStore.h"
 
 namespace tavro::test {
 
