@@ -118,7 +118,10 @@ TestCase {
         compare(visibleText(w, "captures"), "0 cap");
         fake.setResult("capturesCountSince", 7);
         tryCompare(H.find(w, "captures"), "text", "7 cap", 3600);
-        verify(/^00:0[23]$/.test(visibleText(w, "elapsed")), visibleText(w, "elapsed"));
+        // QML timers follow the animation clock, which runs ahead of the wall clock on a
+        // display without vsync while anything animates: the third tick may come after
+        // little more than a second.
+        verify(/^00:0[123]$/.test(visibleText(w, "elapsed")), visibleText(w, "elapsed"));
         const since = fake.callArgs("capturesCountSince");
         compare(since[since.length - 1][0], Core.recordingSinceMs);
         mouseClick(H.find(w, "recordButton"));
