@@ -11,7 +11,7 @@ namespace tavro {
 
 namespace {
 
-// Written like printf's "%<spec>" in the C locale, whatever LC_NUMERIC the app was given.
+// Written like printf's "%g" in the C locale, whatever LC_NUMERIC the app was given.
 QString general(double value) {
   char buf[64];
   const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
