@@ -76,6 +76,21 @@ WorkBlock blockFromRow(const DbRowView& r) {
   return b;
 }
 
+// Throws, so that the access rolls back, rather than writing a block without its
+// evidence.
+void insertBlockRow(DbConnection& db, const WorkBlock& b) {
+  auto args = blockArgs(b);
+  if (!args) throw std::runtime_error("evidence could not be encoded");
+  db.execute(kInsertBlock, *args);
+}
+
+int64_t replaceSuggestedIn(DbConnection& db, int64_t from, int64_t to,
+                           const std::vector<WorkBlock>& blocks) {
+  db.execute(kDeleteSuggestedCascade, {from, to});
+  for (const auto& b : blocks) insertBlockRow(db, b);
+  return static_cast<int64_t>(blocks.size());
+}
+
 std::vector<WorkBlock> fetchBlocks(DbConnection& db, std::string_view tail, const DbArgs& args) {
   std::vector<WorkBlock> out;
   db.forEachRow(std::string(kBlockColumns) + std::string(tail), args,
@@ -87,9 +102,7 @@ std::vector<WorkBlock> fetchBlocks(DbConnection& db, std::string_view tail, cons
 
 int64_t BlockStore::insertBlock(const WorkBlock& block) {
   return access_.write("insertBlock", [&](DbConnection& db) {
-    auto args = blockArgs(block);
-    if (!args) throw std::runtime_error("evidence could not be encoded");
-    db.execute(kInsertBlock, *args);
+    insertBlockRow(db, block);
     return db.lastInsertRowId();
   });
 }
@@ -104,13 +117,7 @@ int64_t BlockStore::deleteSuggestedCascade(int64_t from, int64_t to) {
 int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
                                             const std::vector<WorkBlock>& blocks) {
   return access_.write("replaceSuggestedCascade", [&](DbConnection& db) {
-    db.execute(kDeleteSuggestedCascade, {from, to});
-    for (const auto& b : blocks) {
-      auto args = blockArgs(b);
-      if (!args) throw std::runtime_error("evidence could not be encoded");
-      db.execute(kInsertBlock, *args);
-    }
-    return static_cast<int64_t>(blocks.size());
+    return replaceSuggestedIn(db, from, to, blocks);
   });
 }
 
@@ -123,13 +130,7 @@ int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to, const Bloc
         {to, from, from, to},
         [&](const DbRowView& r) { kept.emplace_back(r.int64(0), r.int64(1)); });
     const std::vector<WorkBlock> blocks = plan(kept);
-    db.execute(kDeleteSuggestedCascade, {from, to});
-    for (const auto& b : blocks) {
-      auto args = blockArgs(b);
-      if (!args) throw std::runtime_error("evidence could not be encoded");
-      db.execute(kInsertBlock, *args);
-    }
-    return static_cast<int64_t>(blocks.size());
+    return replaceSuggestedIn(db, from, to, blocks);
   });
 }
 
