@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
@@ -12,18 +11,23 @@ namespace tavro {
 // stored as its raw value in the setting `appearance`.
 enum class AppearancePreference { system, light, dark };
 
-// Every case in the order the settings offer them.
-inline constexpr std::array<AppearancePreference, 3> kAllAppearancePreferences{
-    AppearancePreference::system, AppearancePreference::light, AppearancePreference::dark};
+// The raw values "system", "light" and "dark", in the order the settings offer them.
+inline constexpr EnumNames<AppearancePreference, 3> kAppearancePreferenceNames{
+    {{{AppearancePreference::system, "system"},
+      {AppearancePreference::light, "light"},
+      {AppearancePreference::dark, "dark"}}},
+    AppearancePreference::system};
+constexpr const auto& enumNames(AppearancePreference) { return kAppearancePreferenceNames; }
+inline constexpr auto kAllAppearancePreferences = kAppearancePreferenceNames.values();
 
-// "system", "light" or "dark".
-std::string_view rawValue(AppearancePreference value);
 // "System", "Light" or "Dark".
 std::string_view label(AppearancePreference value);
 // The case whose raw value equals the text exactly, letter case included; none otherwise.
-std::optional<AppearancePreference> appearancePreferenceFromRawValue(std::string_view text);
-
-JsonFields::ordered_json toJson(AppearancePreference value);
-std::optional<AppearancePreference> appearancePreferenceFromJson(const JsonFields::json& j);
+inline std::optional<AppearancePreference> appearancePreferenceFromRawValue(std::string_view text) {
+  return kAppearancePreferenceNames.find(text);
+}
+inline std::optional<AppearancePreference> appearancePreferenceFromJson(const JsonFields::json& j) {
+  return kAppearancePreferenceNames.fromJson(j);
+}
 
 }  // namespace tavro

@@ -1,31 +1,35 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
 // Where a work block stands in the review-approve-invoice flow; stored as its name.
 enum class BlockStatus { suggested, confirmed, edited, excluded, approved, invoiced };
 
-// Every case in declared order.
-inline constexpr std::array<BlockStatus, 6> kAllBlockStatuses{
-    BlockStatus::suggested, BlockStatus::confirmed, BlockStatus::edited,
-    BlockStatus::excluded,  BlockStatus::approved,  BlockStatus::invoiced};
+// The stored names, in declared order.
+inline constexpr EnumNames<BlockStatus, 6> kBlockStatusNames{
+    {{{BlockStatus::suggested, "suggested"},
+      {BlockStatus::confirmed, "confirmed"},
+      {BlockStatus::edited, "edited"},
+      {BlockStatus::excluded, "excluded"},
+      {BlockStatus::approved, "approved"},
+      {BlockStatus::invoiced, "invoiced"}}},
+    BlockStatus::suggested};
+constexpr const auto& enumNames(BlockStatus) { return kBlockStatusNames; }
+inline constexpr auto kAllBlockStatuses = kBlockStatusNames.values();
 
-// The stored name.
-std::string_view rawValue(BlockStatus value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<BlockStatus> blockStatusFromRawValue(std::string_view text);
+inline std::optional<BlockStatus> blockStatusFromRawValue(std::string_view text) {
+  return kBlockStatusNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `suggested`.
-BlockStatus blockStatusFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(BlockStatus value);
-std::optional<BlockStatus> blockStatusFromJson(const JsonFields::json& j);
+inline BlockStatus blockStatusFromDB(std::string_view text) { return kBlockStatusNames.read(text); }
+inline std::optional<BlockStatus> blockStatusFromJson(const JsonFields::json& j) {
+  return kBlockStatusNames.fromJson(j);
+}
 
 }  // namespace tavro

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
@@ -13,19 +11,25 @@ namespace tavro {
 // `void_` is stored as "void" (the bare word is reserved in C++).
 enum class InvoiceStatus { draft, sent, paid, void_ };
 
-// Every case in declared order.
-inline constexpr std::array<InvoiceStatus, 4> kAllInvoiceStatuses{
-    InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::paid, InvoiceStatus::void_};
+// The stored names, in declared order.
+inline constexpr EnumNames<InvoiceStatus, 4> kInvoiceStatusNames{{{{InvoiceStatus::draft, "draft"},
+                                                                   {InvoiceStatus::sent, "sent"},
+                                                                   {InvoiceStatus::paid, "paid"},
+                                                                   {InvoiceStatus::void_, "void"}}},
+                                                                 InvoiceStatus::draft};
+constexpr const auto& enumNames(InvoiceStatus) { return kInvoiceStatusNames; }
+inline constexpr auto kAllInvoiceStatuses = kInvoiceStatusNames.values();
 
-// The stored name.
-std::string_view rawValue(InvoiceStatus value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<InvoiceStatus> invoiceStatusFromRawValue(std::string_view text);
+inline std::optional<InvoiceStatus> invoiceStatusFromRawValue(std::string_view text) {
+  return kInvoiceStatusNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `draft`.
-InvoiceStatus invoiceStatusFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(InvoiceStatus value);
-std::optional<InvoiceStatus> invoiceStatusFromJson(const JsonFields::json& j);
+inline InvoiceStatus invoiceStatusFromDB(std::string_view text) {
+  return kInvoiceStatusNames.read(text);
+}
+inline std::optional<InvoiceStatus> invoiceStatusFromJson(const JsonFields::json& j) {
+  return kInvoiceStatusNames.fromJson(j);
+}
 
 }  // namespace tavro

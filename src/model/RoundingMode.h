@@ -1,30 +1,32 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
 // How billable time is rounded to a client's increment; stored as its name.
 enum class RoundingMode { up, down, nearest };
 
-// Every case in declared order.
-inline constexpr std::array<RoundingMode, 3> kAllRoundingModes{RoundingMode::up, RoundingMode::down,
-                                                               RoundingMode::nearest};
+// The stored names, in declared order.
+inline constexpr EnumNames<RoundingMode, 3> kRoundingModeNames{
+    {{{RoundingMode::up, "up"}, {RoundingMode::down, "down"}, {RoundingMode::nearest, "nearest"}}},
+    RoundingMode::nearest};
+constexpr const auto& enumNames(RoundingMode) { return kRoundingModeNames; }
+inline constexpr auto kAllRoundingModes = kRoundingModeNames.values();
 
-// The stored name.
-std::string_view rawValue(RoundingMode value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<RoundingMode> roundingModeFromRawValue(std::string_view text);
+inline std::optional<RoundingMode> roundingModeFromRawValue(std::string_view text) {
+  return kRoundingModeNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `nearest`.
-RoundingMode roundingModeFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(RoundingMode value);
-std::optional<RoundingMode> roundingModeFromJson(const JsonFields::json& j);
+inline RoundingMode roundingModeFromDB(std::string_view text) {
+  return kRoundingModeNames.read(text);
+}
+inline std::optional<RoundingMode> roundingModeFromJson(const JsonFields::json& j) {
+  return kRoundingModeNames.fromJson(j);
+}
 
 }  // namespace tavro

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
@@ -13,19 +11,21 @@ namespace tavro {
 // of earlier versions (purged at open).
 enum class RuleSource { prior, user, learned };
 
-// Every case in declared order.
-inline constexpr std::array<RuleSource, 3> kAllRuleSources{RuleSource::prior, RuleSource::user,
-                                                           RuleSource::learned};
+// The stored names, in declared order.
+inline constexpr EnumNames<RuleSource, 3> kRuleSourceNames{
+    {{{RuleSource::prior, "prior"}, {RuleSource::user, "user"}, {RuleSource::learned, "learned"}}},
+    RuleSource::prior};
+constexpr const auto& enumNames(RuleSource) { return kRuleSourceNames; }
+inline constexpr auto kAllRuleSources = kRuleSourceNames.values();
 
-// The stored name.
-std::string_view rawValue(RuleSource value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<RuleSource> ruleSourceFromRawValue(std::string_view text);
+inline std::optional<RuleSource> ruleSourceFromRawValue(std::string_view text) {
+  return kRuleSourceNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `prior`, the column's default.
-RuleSource ruleSourceFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(RuleSource value);
-std::optional<RuleSource> ruleSourceFromJson(const JsonFields::json& j);
+inline RuleSource ruleSourceFromDB(std::string_view text) { return kRuleSourceNames.read(text); }
+inline std::optional<RuleSource> ruleSourceFromJson(const JsonFields::json& j) {
+  return kRuleSourceNames.fromJson(j);
+}
 
 }  // namespace tavro

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
@@ -13,19 +11,25 @@ namespace tavro {
 // stored as its name.
 enum class SuggestionKind { repo, domain, app };
 
-// Every case in declared order.
-inline constexpr std::array<SuggestionKind, 3> kAllSuggestionKinds{
-    SuggestionKind::repo, SuggestionKind::domain, SuggestionKind::app};
+// The stored names, in declared order.
+inline constexpr EnumNames<SuggestionKind, 3> kSuggestionKindNames{
+    {{{SuggestionKind::repo, "repo"},
+      {SuggestionKind::domain, "domain"},
+      {SuggestionKind::app, "app"}}},
+    SuggestionKind::app};
+constexpr const auto& enumNames(SuggestionKind) { return kSuggestionKindNames; }
+inline constexpr auto kAllSuggestionKinds = kSuggestionKindNames.values();
 
-// The stored name.
-std::string_view rawValue(SuggestionKind value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<SuggestionKind> suggestionKindFromRawValue(std::string_view text);
+inline std::optional<SuggestionKind> suggestionKindFromRawValue(std::string_view text) {
+  return kSuggestionKindNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `app`, the column's default.
-SuggestionKind suggestionKindFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(SuggestionKind value);
-std::optional<SuggestionKind> suggestionKindFromJson(const JsonFields::json& j);
+inline SuggestionKind suggestionKindFromDB(std::string_view text) {
+  return kSuggestionKindNames.read(text);
+}
+inline std::optional<SuggestionKind> suggestionKindFromJson(const JsonFields::json& j) {
+  return kSuggestionKindNames.fromJson(j);
+}
 
 }  // namespace tavro

@@ -1,30 +1,34 @@
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "model/JsonFields.h"
+#include "model/EnumNames.h"
 
 namespace tavro {
 
 // Where a labelling question stands; stored as its name.
 enum class SuggestionStatus { pending, answered, dismissed };
 
-// Every case in declared order.
-inline constexpr std::array<SuggestionStatus, 3> kAllSuggestionStatuses{
-    SuggestionStatus::pending, SuggestionStatus::answered, SuggestionStatus::dismissed};
+// The stored names, in declared order.
+inline constexpr EnumNames<SuggestionStatus, 3> kSuggestionStatusNames{
+    {{{SuggestionStatus::pending, "pending"},
+      {SuggestionStatus::answered, "answered"},
+      {SuggestionStatus::dismissed, "dismissed"}}},
+    SuggestionStatus::pending};
+constexpr const auto& enumNames(SuggestionStatus) { return kSuggestionStatusNames; }
+inline constexpr auto kAllSuggestionStatuses = kSuggestionStatusNames.values();
 
-// The stored name.
-std::string_view rawValue(SuggestionStatus value);
 // The case whose stored name equals the text exactly (letter case included).
-std::optional<SuggestionStatus> suggestionStatusFromRawValue(std::string_view text);
+inline std::optional<SuggestionStatus> suggestionStatusFromRawValue(std::string_view text) {
+  return kSuggestionStatusNames.find(text);
+}
 // Reading a stored name never fails: any other text reads as `pending`, the column's default.
-SuggestionStatus suggestionStatusFromDB(std::string_view text);
-
-// The JSON form is the stored name.
-JsonFields::ordered_json toJson(SuggestionStatus value);
-std::optional<SuggestionStatus> suggestionStatusFromJson(const JsonFields::json& j);
+inline SuggestionStatus suggestionStatusFromDB(std::string_view text) {
+  return kSuggestionStatusNames.read(text);
+}
+inline std::optional<SuggestionStatus> suggestionStatusFromJson(const JsonFields::json& j) {
+  return kSuggestionStatusNames.fromJson(j);
+}
 
 }  // namespace tavro
