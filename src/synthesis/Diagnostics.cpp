@@ -76,28 +76,24 @@ Diagnostics::Diagnostics(std::string endpoint, DeviceHash deviceHash, const std:
       logRequest_(std::move(options.logRequest)),
       consented_(consented) {
   Provider::initGlobal();
-  worker_ = std::thread([this] { workerLoop(); });
+  worker_ = std::jthread([this](const std::stop_token& stop) { workerLoop(stop); });
   flush();
 }
 
 Diagnostics::~Diagnostics() {
-  {
-    std::lock_guard guard(workerLock_);
-    stopping_ = true;
-  }
-  workerWake_.notify_all();
+  worker_.request_stop();
   if (worker_.joinable()) worker_.join();
 }
 
-void Diagnostics::workerLoop() {
+void Diagnostics::workerLoop(const std::stop_token& stop) {
   std::unique_lock guard(workerLock_);
   for (;;) {
-    workerWake_.wait(guard, [this] { return stopping_ || pendingPasses_ > 0; });
-    if (stopping_) break;
+    workerWake_.wait(guard, stop, [this] { return pendingPasses_ > 0; });
+    if (stop.stop_requested()) break;
     --pendingPasses_;
     passRunning_ = true;
     guard.unlock();
-    runPass();
+    runPass(stop);
     guard.lock();
     passRunning_ = false;
     workerIdle_.notify_all();
@@ -109,7 +105,7 @@ void Diagnostics::workerLoop() {
 void Diagnostics::flush() {
   {
     std::lock_guard guard(workerLock_);
-    if (stopping_) return;
+    if (worker_.get_stop_token().stop_requested()) return;
     ++pendingPasses_;
   }
   workerWake_.notify_one();
@@ -194,7 +190,7 @@ void Diagnostics::appendRawLocked(const std::string& bytes) {
   ::close(fd);
 }
 
-void Diagnostics::runPass() {
+void Diagnostics::runPass(const std::stop_token& stop) {
   if (!uploads_) return;
   std::string content;
   {
@@ -222,7 +218,8 @@ void Diagnostics::runPass() {
       std::lock_guard guard(lock_);
       // Events the user withdrew are neither sent nor kept.
       if (!consented_) return;
-      if (isOffline_ && isOffline_()) {
+      // Closing waits for the upload in flight only; the rest go on the next start.
+      if (stop.stop_requested() || (isOffline_ && isOffline_())) {
         for (size_t j = i; j < lines.size(); ++j) failed += lines[j] + '\n';
         break;
       }

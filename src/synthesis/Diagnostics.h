@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,7 +21,8 @@ namespace tavro {
 // Content-free telemetry events, sent only with the user's consent. Every event is first
 // appended as one JSON line to `diagnostics-queue.jsonl` in the data folder (mode 0600),
 // then uploaded one request per event by passes that run one at a time on a worker thread
-// of its own; events that fail wait in the file for the next pass.
+// of its own; events that fail wait in the file for the next pass, and so do those a pass
+// had not reached when the object is destroyed.
 class Diagnostics {
  public:
   using DeviceHash = std::function<std::string()>;
@@ -80,10 +82,10 @@ class Diagnostics {
 
  private:
   void queue(const std::string& reportType, const nlohmann::ordered_json& extra);
-  void runPass();
+  void runPass(const std::stop_token& stop);
   bool post(const std::string& line);
   void appendRawLocked(const std::string& bytes);
-  void workerLoop();
+  void workerLoop(const std::stop_token& stop);
 
   const std::string endpoint_;
   const bool uploads_;
@@ -105,12 +107,12 @@ class Diagnostics {
 
   // The serial worker: scheduled passes are counted, not queued as closures.
   std::mutex workerLock_;
-  std::condition_variable workerWake_;
+  std::condition_variable_any workerWake_;
   std::condition_variable workerIdle_;
   int pendingPasses_ = 0;
   bool passRunning_ = false;
-  bool stopping_ = false;
-  std::thread worker_;
+  // Last, so that it is stopped and joined before anything it uses goes.
+  std::jthread worker_;
 };
 
 }  // namespace tavro

@@ -361,6 +361,28 @@ TEST(Diagnostics, GoingOfflineDuringAnUploadKeepsTheRestQueued) {
   }
 }
 
+TEST(Diagnostics, ClosingDuringAnUploadKeepsTheRestQueued) {
+  Rig rig;
+  Collector collector;
+  // Long enough that the object is destroyed while the first upload is in flight.
+  collector.beforeAnswer = [](size_t index) {
+    if (index == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  for (int i = 0; i < 3; ++i) diagnostics->report("crash", "", {{"count", std::to_string(i)}});
+  diagnostics->waitForPasses();
+  std::vector<std::string> queued = lines(rig.queue());
+  ASSERT_EQ(queued.size(), 3u);
+  rig.offline = false;
+  diagnostics->flush();
+  ASSERT_TRUE(collector.waitForPosts(1));
+  diagnostics.reset();
+  EXPECT_EQ(collector.posts().size(), 1u);
+  queued.erase(queued.begin());
+  EXPECT_EQ(lines(rig.queue()), queued);
+}
+
 // Makes files in a folder undeletable while it lives: by its mode for an ordinary user,
 // by the immutable flag for root. `works` is false where neither is possible.
 class UndeletableFolder {
