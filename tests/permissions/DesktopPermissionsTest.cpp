@@ -1,11 +1,19 @@
 #include "permissions/DesktopPermissions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "support/TempDir.h"
 #include "support/XServer.h"
 
 using namespace tavro;
@@ -89,4 +97,29 @@ TEST(DesktopPermissions, ScreenRecordingOnlyOnAReadableX11Session) {
 TEST(DesktopPermissions, NoSessionBusMeansNoAccessibility) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavro-bus");
   EXPECT_FALSE(DesktopPermissions::accessibilityTrusted());
+}
+
+TEST(DesktopPermissions, SettingsOpenWithTheirPanelAndAreNotLeftToReap) {
+  test::TempDir bin;
+  const std::string seen = bin.file("seen");
+  {
+    std::ofstream script(bin.file("gnome-control-center"));
+    script << "#!/bin/sh\necho \"$@\" > '" << seen << ".part' && mv '" << seen << ".part' '" << seen
+           << "'\n";
+  }
+  ::chmod(bin.file("gnome-control-center").c_str(), 0700);
+  ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+
+  DesktopPermissions().openAccessibilitySettings();
+  // The program is not a child of ours: there is nothing to wait for, now or later.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  for (int i = 0; i < 100 && !std::filesystem::exists(seen); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::ifstream in(seen);
+  std::string args;
+  std::getline(in, args);
+  EXPECT_EQ(args, "universal-access");
 }
