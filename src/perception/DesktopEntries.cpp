@@ -1,8 +1,9 @@
 #include "perception/DesktopEntries.h"
 
-#include <cstdlib>
+#include <gio/gdesktopappinfo.h>
+
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "text/Unicode.h"
 
@@ -19,94 +20,37 @@ std::string asciiLower(std::string s) {
   return s;
 }
 
+// The XDG data folders, as GLib reads them: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
 std::vector<std::string> defaultDirs() {
-  std::vector<std::string> out;
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (dataHome && *dataHome) {
-    out.push_back(std::string(dataHome) + "/applications");
-  } else if (home && *home) {
-    out.push_back(std::string(home) + "/.local/share/applications");
-  }
-  const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-  std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    if (end > start) out.push_back(dirs.substr(start, end - start) + "/applications");
-    start = end + 1;
+  std::vector<std::string> out{std::string(g_get_user_data_dir()) + "/applications"};
+  for (const gchar* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir) {
+    out.push_back(std::string(*dir) + "/applications");
   }
   return out;
-}
-
-// The user's language for localized names, as the XDG rules read it: LC_ALL, then
-// LC_MESSAGES, then LANG, without encoding; "de_DE@euro" yields {"de_DE", "de"}.
-std::vector<std::string> localeKeys() {
-  std::string locale;
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) {
-      locale = v;
-      break;
-    }
-  }
-  if (auto at = locale.find('@'); at != std::string::npos) locale.resize(at);
-  if (auto dot = locale.find('.'); dot != std::string::npos) locale.resize(dot);
-  if (locale.empty() || locale == "C" || locale == "POSIX") return {};
-  std::vector<std::string> keys = {locale};
-  if (auto us = locale.find('_'); us != std::string::npos) keys.push_back(locale.substr(0, us));
-  return keys;
 }
 
 struct Entry {
   std::string name;
   std::string wmClass;
-  bool hidden = false;
-  bool application = false;
 };
 
-std::optional<Entry> readEntry(const fs::path& path, const std::vector<std::string>& locales) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// GIO reads the entry as the desktop does: the Name in the user's language, and nothing
+// for an entry that is not an application or whose TryExec program is missing.
+std::optional<Entry> readEntry(const fs::path& path) {
+  std::unique_ptr<GDesktopAppInfo, GObjectUnref> info(
+      g_desktop_app_info_new_from_filename(path.c_str()));
+  if (!info || g_desktop_app_info_get_is_hidden(info.get())) return std::nullopt;
+  const char* name = g_app_info_get_name(G_APP_INFO(info.get()));
+  if (name == nullptr || *name == '\0') return std::nullopt;
   Entry e;
-  // Best localized name so far: its rank in `locales` (lower is better).
-  std::size_t localRank = locales.size();
-  bool inMain = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      inMain = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!inMain) continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    std::string value = line.substr(eq + 1);
-    while (!value.empty() && value.front() == ' ') value.erase(value.begin());
-    if (key == "Name" && localRank == locales.size()) {
-      e.name = Unicode::repairUtf8(value);
-    } else if (key.size() > 6 && key.compare(0, 5, "Name[") == 0 && key.back() == ']') {
-      const std::string lang = key.substr(5, key.size() - 6);
-      for (std::size_t i = 0; i < localRank; ++i) {
-        if (locales[i] == lang) {
-          e.name = Unicode::repairUtf8(value);
-          localRank = i;
-          break;
-        }
-      }
-    } else if (key == "StartupWMClass")
-      e.wmClass = value;
-    else if (key == "Hidden")
-      e.hidden = value == "true";
-    else if (key == "Type")
-      e.application = value == "Application";
+  e.name = Unicode::repairUtf8(name);
+  if (const char* wmClass = g_desktop_app_info_get_startup_wm_class(info.get())) {
+    e.wmClass = wmClass;
   }
-  if (e.name.empty() || e.hidden || !e.application) return std::nullopt;
   return e;
 }
 
@@ -118,7 +62,6 @@ DesktopEntries::DesktopEntries(std::vector<std::string> applicationDirs)
 DesktopEntries::Index DesktopEntries::scan() const {
   Index index;
   const std::vector<std::string> dirs = dirs_.empty() ? defaultDirs() : dirs_;
-  const std::vector<std::string> locales = localeKeys();
   for (const std::string& dir : dirs) {
     std::error_code ec;
     fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
@@ -127,7 +70,7 @@ DesktopEntries::Index DesktopEntries::scan() const {
       if (ec) break;
       const fs::path& p = it->path();
       if (p.extension() != ".desktop" || !it->is_regular_file(ec)) continue;
-      auto entry = readEntry(p, locales);
+      auto entry = readEntry(p);
       if (!entry) continue;
       // The desktop-file id: the path below the applications folder with '/' as '-'.
       std::string id = fs::relative(p, dir, ec).replace_extension().string();
