@@ -20,27 +20,6 @@ namespace {
 // Screenshots carry no resolution; screen text is close to 96 dpi.
 constexpr int kScreenDpi = 96;
 
-struct Engine {
-  tesseract::TessBaseAPI api;
-  bool ready = false;
-
-  Engine() {
-    // debug_file must be set before Init, or Init itself prints to stderr. Paragraphs are
-    // never asked for: finding them would read the whole page's text once more.
-    std::vector<std::string> names = {"debug_file", "paragraph_text_based"};
-    std::vector<std::string> values = {"/dev/null", "0"};
-    ready =
-        api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
-  }
-  ~Engine() { api.End(); }
-};
-
-Engine* engineForThisThread() {
-  thread_local std::unique_ptr<Engine> engine;
-  if (!engine) engine = std::make_unique<Engine>();
-  return engine->ready ? engine.get() : nullptr;
-}
-
 // Whether the picture holds light text on a dark ground anywhere (a dark theme, a terminal,
 // a dark title bar). Only then is it worth reading a doubtful line a second time inverted;
 // on a light screen those second readings cost a fifth of the time and find nothing.
@@ -138,6 +117,30 @@ std::vector<std::uint8_t> greyOf(const RgbaImage& image) {
 
 }  // namespace
 
+struct TesseractTextRecognizer::Engine {
+  tesseract::TessBaseAPI api;
+  bool ready = false;
+
+  Engine() {
+    // debug_file must be set before Init, or Init itself prints to stderr. Paragraphs are
+    // never asked for: finding them would read the whole page's text once more.
+    std::vector<std::string> names = {"debug_file", "paragraph_text_based"};
+    std::vector<std::string> values = {"/dev/null", "0"};
+    ready =
+        api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
+  }
+  ~Engine() { api.End(); }
+};
+
+TesseractTextRecognizer::TesseractTextRecognizer() = default;
+TesseractTextRecognizer::~TesseractTextRecognizer() = default;
+
+TesseractTextRecognizer::Engine* TesseractTextRecognizer::engineLocked() {
+  // An engine that failed to start is kept too: it would fail again on every frame.
+  if (!engine_) engine_ = std::make_unique<Engine>();
+  return engine_->ready ? engine_.get() : nullptr;
+}
+
 std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const std::uint8_t> image) {
   if (image.empty()) return std::nullopt;
   if (auto decoded = PngCodec::decode(image)) return recognizeImage(*decoded, {});
@@ -148,7 +151,8 @@ std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const st
   std::call_once(quiet, [] { setMsgSeverity(L_SEVERITY_NONE); });
   Pix* pix = pixReadMem(image.data(), image.size());
   if (!pix) return std::nullopt;
-  Engine* engine = engineForThisThread();
+  std::lock_guard lock(mutex_);
+  Engine* engine = engineLocked();
   if (!engine) {
     pixDestroy(&pix);
     return std::nullopt;
@@ -167,7 +171,8 @@ std::optional<std::string> TesseractTextRecognizer::recognizeImage(const RgbaIma
     return std::nullopt;
   }
   if (stop.stop_requested()) return std::nullopt;
-  Engine* engine = engineForThisThread();
+  std::lock_guard lock(mutex_);
+  Engine* engine = engineLocked();
   if (!engine) return std::nullopt;
   // The engine reads grey levels; handing them over saves it a copy four times the size.
   const std::vector<std::uint8_t> grey = greyOf(image);
