@@ -360,26 +360,43 @@ TEST(Provider, HeaderValueWithLineBreakOrNulFailsBeforeSending) {
   EXPECT_TRUE(endpoint.seen().empty());
 }
 
+// Replies that wait until the test lets them go, or `limit` passes. Declared before the
+// endpoint, so that the server stops before the gate goes.
+class HeldReplies {
+ public:
+  explicit HeldReplies(std::chrono::seconds limit) : limit_(limit) {}
+  std::function<void(const httplib::Request&, httplib::Response&)> answer() {
+    return [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      released_.wait_for(lock, limit_, [&] { return done_; });
+      res.set_content(R"({"choices": []})", "application/json");
+    };
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  const std::chrono::seconds limit_;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool done_ = false;
+};
+
 TEST(Provider, SlowReplyEndsAtTheTimeout) {
+  HeldReplies held(std::chrono::seconds(5));
   Endpoint endpoint;
-  std::mutex mutex;
-  std::condition_variable released;
-  bool done = false;
-  endpoint.answer = [&](const httplib::Request&, httplib::Response& res) {
-    std::unique_lock lock(mutex);
-    released.wait_for(lock, std::chrono::seconds(5), [&] { return done; });
-    res.set_content(R"({"choices": []})", "application/json");
-  };
+  endpoint.answer = held.answer();
   endpoint.start();
   auto log = std::make_shared<NetworkLog>();
   // 401 ms would read as an authentication failure if the timing were in the text.
   Provider provider(ownKeyConfig(endpoint.url()), log, std::chrono::milliseconds(401));
   const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  released.notify_all();
+  held.release();
   EXPECT_EQ(error.kind(), ProviderError::Kind::requestFailed) << error;
   EXPECT_EQ(error.telemetryCode(), "unreachable");
   ASSERT_EQ(log->snapshot().size(), 1u);
@@ -390,15 +407,9 @@ TEST(Provider, SlowReplyEndsAtTheTimeout) {
 // A quit must not wait out a slow model: the caller's stop token ends the call early, and
 // a call made after the stop sends nothing.
 TEST(Provider, StopTokenCutsAWaitingCallShort) {
+  HeldReplies held(std::chrono::seconds(20));
   Endpoint endpoint;
-  std::mutex mutex;
-  std::condition_variable released;
-  bool done = false;
-  endpoint.answer = [&](const httplib::Request&, httplib::Response& res) {
-    std::unique_lock lock(mutex);
-    released.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
-    res.set_content(R"({"choices": []})", "application/json");
-  };
+  endpoint.answer = held.answer();
   endpoint.start();
   auto log = std::make_shared<NetworkLog>();
   Provider provider(ownKeyConfig(endpoint.url()), log);
@@ -409,11 +420,7 @@ TEST(Provider, StopTokenCutsAWaitingCallShort) {
     stop.request_stop();
   });
   const ProviderError error = errorOf(provider.chat("s", "u", 10, true, std::nullopt));
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  released.notify_all();
+  held.release();
   EXPECT_EQ(error.kind(), ProviderError::Kind::requestFailed) << error;
   ASSERT_EQ(log->snapshot().size(), 1u);
   // Well before the 30 s time-out and the peer's 20 s.
