@@ -169,10 +169,8 @@ bool AppCore::updateClient(const Client& client) {
 }
 
 bool AppCore::archiveClient(int64_t id) {
+  // The store archives the client's projects in the same transaction.
   if (!store_->catalog().archiveClient(id)) return false;
-  for (const Project& p : store_->catalog().listProjects()) {
-    if (p.clientId == id && p.id) store_->catalog().archiveProject(*p.id);
-  }
   invalidateSynthesis();
   return true;
 }
