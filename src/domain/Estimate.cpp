@@ -11,6 +11,7 @@
 
 #include "domain/Sanitizer.h"
 #include "model/ActivityRule.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::Estimate {
@@ -85,13 +86,8 @@ std::optional<std::string> firstDomainLabel(const std::string& lowered) {
   return lowered.substr(ov[2], ov[3] - ov[2]);
 }
 
-bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::size_t clusterCount(std::string_view s) {
-  if (!isAscii(s)) return Unicode::graphemeCount(s);
+  if (!Ascii::isAscii(s)) return Unicode::graphemeCount(s);
   std::size_t n = s.size();
   for (std::size_t i = 1; i < s.size(); ++i) {
     if (s[i - 1] == '\r' && s[i] == '\n') --n;
@@ -103,12 +99,8 @@ std::size_t clusterCount(std::string_view s) {
 
 // Rules and frames are mostly ASCII and skip ICU.
 std::string foldForMatch(std::string_view s) {
-  if (!isAscii(s)) return Unicode::nfc(Unicode::lower(s));
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  if (!Ascii::isAscii(s)) return Unicode::nfc(Unicode::lower(s));
+  return Ascii::lower(s);
 }
 
 std::optional<std::string_view> signalView(std::string_view signals, std::string_view key) {

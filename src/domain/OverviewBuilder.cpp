@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "domain/Estimate.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::OverviewBuilder {
@@ -21,11 +22,6 @@ struct TextHash {
 
 template <typename V>
 using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
-
-bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 struct RepoTotals {
   std::string name;  // as first seen
@@ -43,7 +39,7 @@ struct AppTotals {
 template <typename V>
 V& entry(TextMap<V>& map, std::string_view name, std::string& scratch) {
   std::string_view key = name;
-  if (!isAscii(name)) {
+  if (!Ascii::isAscii(name)) {
     scratch = Unicode::nfc(name);
     key = scratch;
   }
@@ -63,15 +59,7 @@ bool byTimeThenName(const NamedStat& a, const NamedStat& b) {
 }  // namespace
 
 bool eqIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return Ascii::equalIgnoringCase(a, b);
 }
 
 Overview build(const std::vector<OverviewRow>& rows, int64_t toMs,

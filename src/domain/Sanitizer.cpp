@@ -3,21 +3,12 @@
 #include <array>
 #include <vector>
 
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::Sanitizer {
 
 namespace {
-
-bool isAscii(std::string_view s) {
-  for (char ch : s) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isKeptPunctuation(std::string_view cluster) {
   return cluster.size() == 1 && (cluster[0] == '-' || cluster[0] == '_' || cluster[0] == '.' ||
@@ -28,18 +19,10 @@ bool isKeptCluster(std::string_view cluster) {
   if (cluster.size() == 1) {
     const char c = cluster[0];
     if (static_cast<unsigned char>(c) < 0x80) {
-      return isAsciiLetter(c) || isAsciiDigit(c) || isKeptPunctuation(cluster);
+      return Ascii::isLetter(c) || Ascii::isDigit(c) || isKeptPunctuation(cluster);
     }
   }
   return Unicode::isLetterOrNumber(Unicode::firstScalar(cluster));
-}
-
-std::string asciiLowerPrefix(std::string_view s, std::size_t n) {
-  std::string out(s.substr(0, n));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -64,7 +47,7 @@ bool isAccessKeyId(std::string_view v) {
   const std::string_view id = withoutTrailingFullStops(trimTok(v.substr(0, end)));
   if (id.size() != 20) return false;
   for (char c : id) {
-    if (!isAsciiLetter(c) && !isAsciiDigit(c)) return false;
+    if (!Ascii::isLetter(c) && !Ascii::isDigit(c)) return false;
   }
   return true;
 }
@@ -93,7 +76,7 @@ bool judge(std::string_view token) {
 
 std::string_view trimTok(std::string_view token) {
   if (token.empty()) return token;
-  if (isAscii(token)) {
+  if (Ascii::isAscii(token)) {
     // In ASCII every byte is its own cluster except CR LF, and neither CR nor LF is kept.
     std::size_t b = 0;
     std::size_t e = token.size();
@@ -125,7 +108,7 @@ bool isEmail(std::string_view t) {
 bool isKeyPrefixed(std::string_view v) {
   if (v.size() < 8) return false;
   // Full lower-casing only matters for text outside ASCII (the Kelvin sign lowers to "k").
-  const std::string lowered = isAscii(v) ? asciiLowerPrefix(v, 16) : Unicode::lower(v);
+  const std::string lowered = Ascii::isAscii(v) ? Ascii::lower(v.substr(0, 16)) : Unicode::lower(v);
   static constexpr std::array<std::string_view, 9> kPlain = {
       "sk-", "rk-", "pk-", "ghp_", "gho_", "ghs_", "ghu_", "github_pat_", "aiza",
   };
@@ -149,9 +132,9 @@ bool isLongOpaque(std::string_view v) {
   bool letter = false;
   bool digit = false;
   for (char c : v) {
-    if (isAsciiLetter(c)) {
+    if (Ascii::isLetter(c)) {
       letter = true;
-    } else if (isAsciiDigit(c)) {
+    } else if (Ascii::isDigit(c)) {
       digit = true;
     } else if (c != '-' && c != '_') {
       return false;
@@ -173,7 +156,7 @@ bool isJsonWebToken(std::string_view v) {
     if (c == '.') {
       if (parts == lengths.size()) return false;
       ++parts;
-    } else if (isAsciiLetter(c) || isAsciiDigit(c) || c == '-' || c == '_') {
+    } else if (Ascii::isLetter(c) || Ascii::isDigit(c) || c == '-' || c == '_') {
       ++lengths[parts - 1];
     } else {
       return false;

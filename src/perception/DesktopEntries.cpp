@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro {
@@ -12,13 +13,6 @@ namespace tavro {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string asciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 // The XDG data folders, as GLib reads them: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
 std::vector<std::string> defaultDirs() {
@@ -78,9 +72,9 @@ DesktopEntries::Index DesktopEntries::scan() const {
         if (c == '/') c = '-';
       }
       // Earlier folders take precedence, as in the XDG menu rules.
-      index.byId.emplace(asciiLower(id), entry->name);
+      index.byId.emplace(Ascii::lower(id), entry->name);
       if (!entry->wmClass.empty()) {
-        index.byWmClass.emplace(asciiLower(entry->wmClass), entry->name);
+        index.byWmClass.emplace(Ascii::lower(entry->wmClass), entry->name);
       }
     }
   }
@@ -89,11 +83,11 @@ DesktopEntries::Index DesktopEntries::scan() const {
 
 std::optional<std::string> DesktopEntries::find(const std::string& resName,
                                                 const std::string& resClass) const {
-  for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
+  for (const std::string& key : {Ascii::lower(resClass), Ascii::lower(resName)}) {
     if (key.empty()) continue;
     if (auto it = byWmClass_.find(key); it != byWmClass_.end()) return it->second;
   }
-  for (const std::string& key : {asciiLower(resClass), asciiLower(resName)}) {
+  for (const std::string& key : {Ascii::lower(resClass), Ascii::lower(resName)}) {
     if (key.empty()) continue;
     if (auto it = byId_.find(key); it != byId_.end()) return it->second;
     // Reverse-DNS ids (org.example.App) match the class "App".

@@ -5,15 +5,11 @@
 
 #include "domain/Estimate.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Ascii.h"
 
 namespace tavro::Synthesizer {
 
 namespace {
-
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 constexpr uint32_t kNoRule = static_cast<uint32_t>(-1);
 
@@ -39,12 +35,12 @@ std::vector<std::string_view> splitAtSpaces(std::string_view text) {
 // by byte and all the others go through one fold together: screen text is mostly ASCII
 // with a few other words.
 std::string fold(std::string_view text) {
-  if (isAscii(text)) return Estimate::foldForMatch(text);
+  if (Ascii::isAscii(text)) return Estimate::foldForMatch(text);
   const std::vector<std::string_view> words = splitAtSpaces(text);
   std::string others;
   std::size_t count = 0;
   for (std::string_view w : words) {
-    if (isAscii(w)) continue;
+    if (Ascii::isAscii(w)) continue;
     if (count++ > 0) others += ' ';
     others += w;
   }
@@ -57,8 +53,8 @@ std::string fold(std::string_view text) {
   std::size_t next = 0;
   for (std::size_t k = 0; k < words.size(); ++k) {
     if (k > 0) out += ' ';
-    if (isAscii(words[k])) {
-      for (char c : words[k]) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (Ascii::isAscii(words[k])) {
+      for (char c : words[k]) out += Ascii::toLower(c);
     } else {
       out += parts[next++];
     }

@@ -6,6 +6,7 @@
 #include "domain/Estimate.h"
 #include "domain/Git.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::Synthesizer {
@@ -39,13 +40,7 @@ std::optional<std::string> extractJSON(std::string_view text) {
   return std::nullopt;
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string asciiLower(std::string_view text) { return Ascii::lower(text); }
 
 std::pair<std::string, bool> normalizeCategory(std::string_view name,
                                                const std::vector<CatDesc>& cats) {
