@@ -86,15 +86,6 @@ std::optional<std::string> firstDomainLabel(const std::string& lowered) {
   return lowered.substr(ov[2], ov[3] - ov[2]);
 }
 
-std::size_t clusterCount(std::string_view s) {
-  if (!Ascii::isAscii(s)) return Unicode::graphemeCount(s);
-  std::size_t n = s.size();
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    if (s[i - 1] == '\r' && s[i] == '\n') --n;
-  }
-  return n;
-}
-
 }  // namespace
 
 // Rules and frames are mostly ASCII and skip ICU.
@@ -246,7 +237,7 @@ std::optional<ActivityRule> matchRule(std::string_view text,
   std::vector<Candidate> ordered;
   ordered.reserve(rules.size());
   for (const ActivityRule& r : rules) {
-    ordered.push_back({&r, r.source == RuleSource::user, clusterCount(r.matchValue)});
+    ordered.push_back({&r, r.source == RuleSource::user, Unicode::graphemeCount(r.matchValue)});
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const Candidate& a, const Candidate& b) {
     if (a.user != b.user) return a.user;

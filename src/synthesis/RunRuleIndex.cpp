@@ -6,6 +6,7 @@
 #include "domain/Estimate.h"
 #include "synthesis/SynthesizerText.h"
 #include "text/Ascii.h"
+#include "text/Unicode.h"
 
 namespace tavro::Synthesizer {
 
@@ -65,10 +66,10 @@ std::string fold(std::string_view text) {
 }  // namespace
 
 std::size_t RunRuleIndex::clustersAfterSpace(const std::string& piece) {
-  const std::size_t alone = clusterCount(piece);
+  const std::size_t alone = Unicode::graphemeCount(piece);
   // Only a character that extends a cluster joins the space before it; none is ASCII.
   if (piece.empty() || static_cast<unsigned char>(piece[0]) < 0x80) return alone;
-  return clusterCount(" " + piece) - 1;
+  return Unicode::graphemeCount(" " + piece) - 1;
 }
 
 template <typename Found>
@@ -105,7 +106,7 @@ RunRuleIndex::RunRuleIndex(const std::vector<SynthFrame>& frames,
   // order given.
   std::vector<std::pair<const ActivityRule*, std::size_t>> ordered;
   for (const ActivityRule& r : rules) {
-    if (!r.matchValue.empty()) ordered.emplace_back(&r, clusterCount(r.matchValue));
+    if (!r.matchValue.empty()) ordered.emplace_back(&r, Unicode::graphemeCount(r.matchValue));
   }
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     const bool au = a.first->source == RuleSource::user;
@@ -153,8 +154,8 @@ RunRuleIndex::RunRuleIndex(const std::vector<SynthFrame>& frames,
       piece.assign(signals);
       piece += ' ';
       it = distinct
-               .emplace(signals,
-                        Signals{fold(piece), clusterCount(piece), clustersAfterSpace(piece)})
+               .emplace(signals, Signals{fold(piece), Unicode::graphemeCount(piece),
+                                         clustersAfterSpace(piece)})
                .first;
     }
     of[i] = &it->second;

@@ -89,7 +89,7 @@ std::optional<std::string> matchProject(std::string_view text,
       }
       if (piece.empty()) continue;
       const std::string term = Unicode::lower(piece);
-      const std::size_t length = clusterCount(term);
+      const std::size_t length = Unicode::graphemeCount(term);
       if (length < 3 || length <= bestLength) continue;
       // The byte search is a cheap necessary condition for the whole-word test.
       if (lowered.find(term) != std::string::npos && Git::containsWord(lowered, term)) {
@@ -127,17 +127,6 @@ std::vector<CategoryTotal> sortedTotals(const std::map<std::string, int64_t>& pe
 int64_t frameDwell(const std::vector<SynthFrame>& frames, std::size_t i, int64_t toMs) {
   const int64_t end = i + 1 < frames.size() ? frames[i + 1].ts : toMs;
   return clampedSpan(frames[i].ts, end, kMaxDwellMs);
-}
-
-std::size_t clusterCount(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return Unicode::graphemeCount(text);
-  std::size_t n = text.size();
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if (text[i - 1] == '\r' && text[i] == '\n') --n;
-  }
-  return n;
 }
 
 void GrowingText::append(std::string_view piece) {
@@ -187,7 +176,7 @@ bool BoundedText::open() {
   if (closed_) return false;
   if (high_ <= bound_) return true;
   if (low_ <= bound_) {
-    const std::size_t exact = clusterCount(text_);
+    const std::size_t exact = Unicode::graphemeCount(text_);
     low_ = exact;
     high_ = exact;
   }

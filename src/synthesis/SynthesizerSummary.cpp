@@ -11,6 +11,7 @@
 #include "synthesis/SynthesizerRollup.h"
 #include "synthesis/SynthesizerSubjects.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Unicode.h"
 
 namespace tavro::Synthesizer {
 
@@ -200,9 +201,10 @@ std::variant<SessionSummary, ProviderError> tryLLM(const SynthesisInput& input, 
   const std::string finish = reply.finishReason.value_or("?");
   const auto cut = extractJSON(reply.content);
   if (!cut) {
-    const std::string what = reply.content.empty() ? std::string("empty reply")
-                                                   : fmt::format("{} chars, no closing brace",
-                                                                 clusterCount(reply.content));
+    const std::string what =
+        reply.content.empty()
+            ? std::string("empty reply")
+            : fmt::format("{} chars, no closing brace", Unicode::graphemeCount(reply.content));
     return ProviderError::message(
         fmt::format("no json object in synthesis reply (finish={}; {})", finish, what));
   }

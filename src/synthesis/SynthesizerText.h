@@ -14,9 +14,6 @@ namespace tavro::Synthesizer {
 
 inline constexpr int64_t kMaxDwellMs = 300000;
 
-// Characters as a reader counts them (grapheme clusters), fast for ASCII text.
-std::size_t clusterCount(std::string_view text);
-
 // A text that grows by appending and knows its length in grapheme clusters, at a cost
 // that follows the appended text rather than the whole text.
 class GrowingText {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "text/Ascii.h"
+
 namespace tavro::Unicode {
 
 namespace {
@@ -179,6 +181,14 @@ std::size_t graphemePrefixBytes(std::string_view text, std::size_t count) {
 
 std::size_t graphemeCount(std::string_view text) {
   if (text.empty()) return 0;
+  // Plain ASCII is one cluster a byte but CR LF; most text takes this path.
+  if (Ascii::isAscii(text)) {
+    std::size_t n = text.size();
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (text[i - 1] == '\r' && text[i] == '\n') --n;
+    }
+    return n;
+  }
   std::string storage;
   const std::string& valid = validated(text, storage);
   icu::BreakIterator* it = graphemeIterator();
@@ -206,15 +216,8 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
 std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
   std::vector<std::size_t> out{0};
   if (text.empty()) return out;
-  bool ascii = true;
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
   // Plain ASCII breaks between every two bytes except CR LF; most text takes this path.
-  if (ascii) {
+  if (Ascii::isAscii(text)) {
     out.reserve(text.size() + 1);
     for (std::size_t i = 1; i < text.size(); ++i) {
       if (!(text[i - 1] == '\r' && text[i] == '\n')) out.push_back(i);
