@@ -71,10 +71,9 @@ std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
     // A quit in the middle of reading: the frame stays waiting for the next run.
     if (stop.stop_requested()) return std::chrono::milliseconds{0};
 
-    const auto idle = Estimate::signalSecs(next->signals, "idle");
     Result r;
     r.frameId = next->id;
-    r.category = idle && *idle >= kIdleSecs ? "idle" : "work";
+    r.category = frameCategoryName(Estimate::classifySignals(next->signals));
     r.description = Estimate::labelFromSignals(next->signals);
     r.ocr = Sanitizer::redactSecrets(Estimate::ocrSnippet(text.value_or(std::string())));
     unsaved_ = std::move(r);

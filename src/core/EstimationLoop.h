@@ -27,8 +27,6 @@ struct EstimationLoopParts {
 // category (work or idle) and label from the signals text. No model is involved.
 class EstimationLoop {
  public:
-  // A frame whose signals say this many idle seconds or more shows the user away.
-  static constexpr int64_t kIdleSecs = 120;
   // A frame whose file could not be read this often is given up.
   static constexpr int64_t kGiveUpAfter = 3;
   static constexpr std::chrono::milliseconds kNothingWaiting{2000};

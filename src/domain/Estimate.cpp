@@ -149,7 +149,7 @@ std::optional<int64_t> signalSecs(std::string_view signals, std::string_view key
 
 FrameCategory classifySignals(std::string_view signals) {
   const auto idle = signalSecs(signals, "idle");
-  return idle && *idle >= 120 ? FrameCategory::idle : FrameCategory::work;
+  return idle && *idle >= kIdleFrameSecs ? FrameCategory::idle : FrameCategory::work;
 }
 
 std::string labelFromSignals(std::string_view signals) {

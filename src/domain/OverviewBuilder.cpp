@@ -13,8 +13,6 @@ namespace tavro::OverviewBuilder {
 
 namespace {
 
-constexpr int64_t kMaxDwellMs = 300000;
-
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

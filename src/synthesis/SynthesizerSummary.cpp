@@ -18,7 +18,6 @@ namespace tavro::Synthesizer {
 namespace {
 
 constexpr int64_t kMaxTokens = 8192;
-constexpr int64_t kIdleSecs = 120;
 constexpr std::size_t kMatchTextClusters = 1999;
 
 // One segment of the model's reply, every key optional.
@@ -132,7 +131,7 @@ std::optional<SessionSegment> buildSegment(const LlmSeg& reply,
     if (!startMs) startMs = f.ts;
     const int64_t d = frameDwell(frames, i, toMs);
     dwell += d;
-    if (const auto idle = Estimate::signalSecs(f.signals, "idle"); idle && *idle >= kIdleSecs) {
+    if (Estimate::classifySignals(f.signals) == FrameCategory::idle) {
       idleDwell += d;
     }
     if (!repo) repo = signalValue(f.signals, "repo");

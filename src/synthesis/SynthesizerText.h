@@ -12,8 +12,6 @@
 // Small rules the synthesis sources share but callers outside synthesis do not need.
 namespace tavro::Synthesizer {
 
-inline constexpr int64_t kMaxDwellMs = 300000;
-
 // A text that grows by appending and knows its length in grapheme clusters, at a cost
 // that follows the appended text rather than the whole text.
 class GrowingText {
