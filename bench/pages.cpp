@@ -50,10 +50,13 @@ Year& year() {
   return y;
 }
 
-// What every statistics page starts with: the year's statistics as QML receives them.
+// What every statistics page starts with: the year's statistics as QML receives them,
+// counted as the store reads them, the way the app's core does.
 QVariantMap yearStatistics(Year& y, const std::optional<std::string>& repository) {
-  const auto rows = y.store->frames().overviewRows(y.data.fromMs, y.data.toMs);
-  return RecordVariant::toMap(OverviewBuilder::build(rows, y.data.toMs, repository));
+  OverviewBuilder::Accumulator stats(repository);
+  y.store->frames().forEachOverviewRow(y.data.fromMs, y.data.toMs,
+                                       [&](const OverviewRowView& row) { stats.add(row); });
+  return RecordVariant::toMap(stats.finish(y.data.toMs));
 }
 
 QDate lastDay(const Year& y) { return QDateTime::fromMSecsSinceEpoch(y.data.lastDayFromMs).date(); }

@@ -145,7 +145,12 @@ int64_t AppCore::capturesCountSince(int64_t sinceMs) {
 std::vector<NetworkLogEntry> AppCore::networkLog() { return net_->snapshot(); }
 
 Overview AppCore::overview(int64_t from, int64_t to, const std::optional<std::string>& project) {
-  return OverviewBuilder::build(store_->frames().overviewRows(from, to), to, project);
+  OverviewBuilder::Accumulator year(project);
+  if (!store_->frames().forEachOverviewRow(from, to,
+                                           [&](const OverviewRowView& row) { year.add(row); })) {
+    return OverviewBuilder::build({}, to, project);
+  }
+  return year.finish(to);
 }
 
 std::vector<Client> AppCore::listClients() { return store_->catalog().listClients(); }

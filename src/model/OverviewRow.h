@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavro {
 
@@ -13,6 +14,14 @@ struct OverviewRow {
   // "work" or "idle".
   std::string category;
   std::string signals;
+};
+
+// The same frame read in place: the texts live only as long as the call that passes it.
+struct OverviewRowView {
+  int64_t ts = 0;
+  std::string_view day;
+  std::string_view category;
+  std::string_view signals;
 };
 
 }  // namespace tavro

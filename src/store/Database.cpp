@@ -233,6 +233,12 @@ std::string DbRowView::text(int i) const {
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
 }
 
+std::string_view DbRowView::textView(int i) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
+}
+
 std::optional<int64_t> DbRowView::optInt64(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:

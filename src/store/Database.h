@@ -100,6 +100,8 @@ class DbRowView {
   int64_t int64(int i) const;
   double real(int i) const;
   std::string text(int i) const;
+  // The text in place, valid until the statement moves to the next row.
+  std::string_view textView(int i) const;
   bool boolean(int i) const { return int64(i) != 0; }
   std::optional<int64_t> optInt64(int i) const;
   std::optional<double> optReal(int i) const;

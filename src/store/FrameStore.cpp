@@ -16,18 +16,20 @@ namespace {
 // hour whose first and last second fall on the same date.
 class LocalDayCache {
  public:
-  std::string dayOf(int64_t seconds) {
+  // Valid until the next call.
+  const std::string& dayOf(int64_t seconds) {
     const int64_t bucket = floorDiv(seconds, kBucket);
     if (bucket == bucket_ && !day_.empty()) return day_;
-    const std::string first = format(bucket * kBucket);
+    std::string first = format(bucket * kBucket);
     if (first == format(bucket * kBucket + kBucket - 1)) {
       bucket_ = bucket;
-      day_ = first;
+      day_ = std::move(first);
       return day_;
     }
     bucket_ = INT64_MIN;
     day_.clear();
-    return format(seconds);
+    other_ = format(seconds);
+    return other_;
   }
 
  private:
@@ -48,6 +50,7 @@ class LocalDayCache {
 
   int64_t bucket_ = INT64_MIN;
   std::string day_;
+  std::string other_;
 };
 
 }  // namespace
@@ -191,6 +194,16 @@ std::vector<SynthFrame> FrameStore::evidenceFrames(int64_t from, int64_t to, int
 }
 
 std::vector<OverviewRow> FrameStore::overviewRows(int64_t from, int64_t to) const {
+  std::vector<OverviewRow> out;
+  const bool read = forEachOverviewRow(from, to, [&](const OverviewRowView& r) {
+    out.push_back({r.ts, std::string(r.day), std::string(r.category), std::string(r.signals)});
+  });
+  if (!read) out.clear();
+  return out;
+}
+
+bool FrameStore::forEachOverviewRow(int64_t from, int64_t to,
+                                    const std::function<void(const OverviewRowView&)>& fn) const {
   // The local day is what SQLite's date(ts/1000,'unixepoch','localtime') gives, worked out
   // here instead: for a year of rows SQLite's per-row zone look-up alone costs more than the
   // page's whole budget. glibc keeps an old zone until tzset().
@@ -200,15 +213,13 @@ std::vector<OverviewRow> FrameStore::overviewRows(int64_t from, int64_t to) cons
       "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
       "ORDER BY ts ASC";
   return access_.read("overviewRows", [&](DbConnection& db) {
-    std::vector<OverviewRow> out;
     LocalDayCache days;
     // A year holds a quarter of a million rows: they are read in place rather than
     // through DbRows.
     db.forEachRow(kSelect, {from, to}, [&](const DbRowView& r) {
       const int64_t ts = r.int64(0);
-      out.push_back({ts, days.dayOf(ts / 1000), r.text(1), r.text(2)});
+      fn({ts, days.dayOf(ts / 1000), r.textView(1), r.textView(2)});
     });
-    return out;
   });
 }
 

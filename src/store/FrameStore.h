@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ class FrameStore {
   // The span's estimated frames for the statistics, oldest first. Days are local dates in
   // the time zone in force at the call.
   std::vector<OverviewRow> overviewRows(int64_t from, int64_t to) const;
+  // The same rows passed one by one as they are read, without copying a year of them out;
+  // false when the read failed part way (the rows passed so far do not count).
+  bool forEachOverviewRow(int64_t from, int64_t to,
+                          const std::function<void(const OverviewRowView&)>& fn) const;
 
  private:
   StoreAccess access_;
