@@ -97,8 +97,9 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
       }
     }
     env.push_back("XDG_DATA_HOME=" + home.path());
-    // Without a graphics card Qt Quick draws through Mesa's software OpenGL, which alone
-    // costs about a hundred megabytes; the second run uses Qt's own software renderer.
+    // Without a graphics card Qt Quick draws through Mesa's software OpenGL, whose shader
+    // compiler stays mapped and resident (about sixty megabytes) after the window closed;
+    // the second run uses Qt's own software renderer.
     if (state.range(0) == 1) env.push_back("QT_QUICK_BACKEND=software");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -11,6 +11,8 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include <malloc.h>
+
 #include "app/CoreBridge.h"
 #include "app/PanelPlacement.h"
 #include "app/Tray.h"
@@ -55,7 +57,30 @@ QQuickWindow* TavroApp::load(const QString& file) {
     return nullptr;
   }
   auto* window = qobject_cast<QQuickWindow*>(object);
-  if (window == nullptr) delete object;
+  if (window == nullptr) {
+    delete object;
+    return nullptr;
+  }
+  // A hidden window keeps nothing to draw with: its scene graph and graphics context go
+  // when it hides and are built again when it shows. With a software OpenGL they are tens
+  // of megabytes, held all day by an app that mostly lives in the tray.
+  window->setPersistentGraphics(false);
+  window->setPersistentSceneGraph(false);
+  connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+    if (visible) return;
+    window->releaseResources();
+    // Its native window and drawing surface go too once the hide has been handled; showing
+    // it again creates them anew. Freed memory goes back to the system rather than waiting
+    // in the allocator's pools for a window that may not come back today.
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+          if (window->isVisible()) return;
+          window->destroy();
+          ::malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+  });
   return window;
 }
 
