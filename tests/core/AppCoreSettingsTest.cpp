@@ -3,6 +3,7 @@
 
 #include "support/CoreWorld.h"
 #include "support/MemoryCredentials.h"
+#include "support/RawSqlite.h"
 #include "synthesis/NetworkLog.h"
 
 using namespace tavro;
@@ -193,6 +194,63 @@ TEST_F(Settings, ProjectChangesDropTheCachedSummaries) {
   EXPECT_TRUE(core->listClients().empty());
   EXPECT_TRUE(core->listProjects().empty());
   EXPECT_FALSE(cached());
+}
+
+// The pages say "Saved" only when the store kept the change. A database that refuses the
+// write (here a trigger, as a constraint or a read-only file would) leaves every row as it
+// was and reads as not saved; archiving a client whose projects cannot be archived leaves
+// the client too.
+TEST_F(Settings, WritesTheDatabaseRefusesAreNotReportedAsSaved) {
+  auto core = makeCore();
+  const int64_t client = core->createClient({.name = "Acme", .currency = "EUR"});
+  Project project;
+  project.clientId = client;
+  project.name = "Site";
+  project.currency = "EUR";
+  project.hints.keywords = {"landing"};
+  project.id = core->createProject(project);
+  ASSERT_GT(*project.id, 0);
+
+  struct Case {
+    const char* write;
+    const char* refusingTable;
+    std::function<bool()> run;
+  };
+  const std::vector<Case> cases = {
+      {"updateClient", "client",
+       [&] { return core->updateClient({.id = client, .name = "Acme Inc", .currency = "EUR"}); }},
+      {"updateProject", "project",
+       [&] {
+         Project renamed = project;
+         renamed.name = "Landing site";
+         return core->updateProject(renamed);
+       }},
+      {"updateProjectHints", "project",
+       [&] {
+         Hints hints = project.hints;
+         hints.keywords.push_back("copy");
+         return core->updateProjectHints(*project.id, hints);
+       }},
+      {"archiveClient", "project", [&] { return core->archiveClient(client); }},
+  };
+  const auto rows = [&] {
+    std::vector<std::string> out = query("SELECT name, archived FROM client");
+    for (std::string& row : query("SELECT name, archived, hints_json FROM project")) {
+      out.push_back(std::move(row));
+    }
+    return out;
+  };
+  RawSqlite db(dataDir + "/tavro-raw.sqlite");
+  for (const Case& c : cases) {
+    const auto before = rows();
+    db.exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") + c.refusingTable +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(c.run()) << c.write;
+    EXPECT_EQ(rows(), before) << c.write;
+    db.exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(c.run()) << c.write;
+    EXPECT_NE(rows(), before) << c.write;
+  }
 }
 
 TEST_F(Settings, ProfileAndAppearanceAreStoredAsGiven) {
