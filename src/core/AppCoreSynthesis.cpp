@@ -190,8 +190,7 @@ void AppCore::liveNarrativeLoop(std::stop_token stop) {
     if (!tick.run) continue;
     const SessionSummary summary = synthesizeCached(startOfDay(now), now, stop);
     if (stop.stop_requested()) break;
-    const bool publishable =
-        !summary.degraded && summary.model != "local" && !summary.narrative.empty();
+    const bool publishable = NarrativePacing::publishable(summary);
     if (publishable) {
       onMain([this, narrative = LiveNarrative{summary.narrative, now, summary.model}] {
         if (!state_.recording) return;

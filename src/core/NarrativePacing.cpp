@@ -1,6 +1,14 @@
 #include "core/NarrativePacing.h"
 
+#include "text/Unicode.h"
+
 namespace tavro {
+
+bool NarrativePacing::publishable(const SessionSummary& summary) {
+  const std::string model = Unicode::trim(summary.model);
+  return !summary.degraded && !model.empty() && model != "local" &&
+         !Unicode::trim(summary.narrative).empty();
+}
 
 NarrativePacing::Tick NarrativePacing::onTick(bool recording, int64_t nowMs) {
   if (!recording) {

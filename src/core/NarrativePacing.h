@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/SessionSummary.h"
+
 namespace tavro {
 
 // When the live narrative loop asks for a new narrative: on the first tick of every
@@ -18,6 +20,12 @@ class NarrativePacing {
     // The first tick of a recording, or a retry after a forced attempt failed.
     bool forced = false;
   };
+
+  // Whether a tick's summary may stand as the live narrative: not degraded, written by a
+  // model that names itself (not the local rollup) and saying something. Blanks, or a
+  // reply that names no model, would otherwise replace a real narrative with nothing the
+  // page can show or attribute.
+  static bool publishable(const SessionSummary& summary);
 
   // One tick with the recording switch as the loop read it.
   Tick onTick(bool recording, int64_t nowMs);

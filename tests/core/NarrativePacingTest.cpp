@@ -50,3 +50,31 @@ TEST(NarrativePacing, ThreeMinutesAfterASuccessRetriesOnlyAfterForcedFailures) {
   // The clock set back does not hold the narrative for the length of the jump.
   EXPECT_EQ(ran({{true, 1000, true}, {true, 10, true}}), "FR");
 }
+
+TEST(NarrativePacing, OnlyAModelsNonBlankNarrativeIsPublishable) {
+  struct Case {
+    const char* narrative;
+    const char* model;
+    bool degraded;
+    bool publishable;
+  };
+  const Case cases[] = {
+      {"Worked on the landing page.", "test/summary", false, true},
+      {"Worked on the landing page.", "test/summary", true, false},
+      {"Worked on the landing page.", "local", false, false},
+      {"Worked on the landing page.", " local ", false, false},
+      {"Worked on the landing page.", "", false, false},
+      {"Worked on the landing page.", " \t", false, false},
+      {"", "test/summary", false, false},
+      {" \n\t ", "test/summary", false, false},
+      {"\u00a0\u2003", "test/summary", false, false},
+  };
+  for (const Case& c : cases) {
+    SessionSummary s;
+    s.narrative = c.narrative;
+    s.model = c.model;
+    s.degraded = c.degraded;
+    EXPECT_EQ(NarrativePacing::publishable(s), c.publishable)
+        << "narrative \"" << c.narrative << "\" model \"" << c.model << "\"";
+  }
+}
