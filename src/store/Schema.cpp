@@ -27,6 +27,11 @@ const char* const kCreateWorkBlock =
     "summary TEXT NOT NULL, evidence_json TEXT NOT NULL DEFAULT '[]', "
     "billable INTEGER NOT NULL DEFAULT 1, confidence REAL NOT NULL DEFAULT 0, "
     "status TEXT NOT NULL DEFAULT 'suggested', source TEXT NOT NULL DEFAULT 'cascade')";
+// Covers the per-project totals, so the clients page sums a year of blocks from a small
+// index in project order instead of reading every block's row and sorting the groups.
+const char* const kCreateWorkBlockTotalsIndex =
+    "CREATE INDEX IF NOT EXISTS idx_work_block_totals ON work_block(project_id, billable, "
+    "duration_ms) WHERE project_id IS NOT NULL";
 const char* const kCreateDayIntent =
     "CREATE TABLE IF NOT EXISTS day_intent (date TEXT PRIMARY KEY, text TEXT NOT NULL, "
     "updated_ms INTEGER NOT NULL)";
@@ -233,6 +238,7 @@ void migrate(DbConnection& db) {
                   {"task_id INTEGER", "category TEXT", "rate_snapshot REAL", "cost_snapshot REAL",
                    "amount REAL", "currency TEXT", "locked INTEGER NOT NULL DEFAULT 0",
                    "invoice_id INTEGER"}});
+  db.execute(kCreateWorkBlockTotalsIndex);
 
   db.execute(kCreateDayIntent);
 

@@ -68,7 +68,8 @@ TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
                      "AND sql IS NOT NULL ORDER BY name"),
             (std::vector<std::string>{
                 "idx_raw_capture_ts raw_capture", "idx_screenshot_overview screenshot",
-                "idx_screenshot_pending screenshot", "idx_screenshot_ts screenshot"}));
+                "idx_screenshot_pending screenshot", "idx_screenshot_ts screenshot",
+                "idx_work_block_totals work_block"}));
   EXPECT_EQ(columns(db, "work_block"),
             (std::vector<std::string>{
                 "id", "project_id", "start_ms", "end_ms", "duration_ms", "summary", "evidence_json",
