@@ -98,29 +98,13 @@ TEST_F(AttributionRuns, HintsFirstThenOneModelRequestForTheRest) {
 TEST_F(AttributionRuns, AnotherRunInProgressWritesNothing) {
   frames(core->store(), at(9), 10, "Code", "main.rs");
   summaryAnswer = summaryReply("Work.", {{0, 9, "Client work", "Work"}});
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool arrived = false;
-  bool release = false;
-  chat.setAnswer([&](const nlohmann::json&) -> std::pair<int, std::string> {
-    std::unique_lock lock(mutex);
-    arrived = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-    return {200, summaryAnswer};
-  });
+  HeldAnswer held;
+  chat.setAnswer(held.answer([&] { return summaryAnswer; }));
   AttributionResult first;
   std::thread running([&] { first = core->runAttributionSync(dayStart, at(10), std::nullopt); });
-  {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return arrived; });
-  }
+  held.arrived();
   EXPECT_EQ(core->runAttributionSync(dayStart, at(10), std::nullopt), (AttributionResult{0, true}));
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  cv.notify_all();
+  held.release();
   running.join();
   EXPECT_EQ(first, (AttributionResult{1, false}));
   EXPECT_EQ(blocks().size(), 1u);

@@ -75,29 +75,15 @@ TEST_F(CachedSynthesis, WithoutKeyOrIdentifierNoModelIsAsked) {
 TEST_F(CachedSynthesis, AnInvalidationDuringARunningSynthesisKeepsItsResultOutOfTheCaches) {
   auto core = makeCore();
   frames(core->store(), tenAm - 30 * kMinute, 3, "Code", "main.rs");
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool arrived = false;
-  bool release = false;
-  chat.setAnswer([&](const nlohmann::json&) -> std::pair<int, std::string> {
-    std::unique_lock lock(mutex);
-    arrived = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-    return {200, summaryReply("Before the rule.", {{0, 2, "Coding", "Work"}})};
-  });
+  HeldAnswer held;
+  chat.setAnswer(held.answer([] {
+    return summaryReply("Before the rule.", {{0, 2, "Coding", "Work"}});
+  }));
   SessionSummary running;
   std::thread worker([&] { running = core->synthesizeCached(dayStart, tenAm); });
-  {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return arrived; });
-  }
+  held.arrived();
   core->forgetRule("slack");  // any rule change invalidates
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  cv.notify_all();
+  held.release();
   worker.join();
   EXPECT_EQ(running.narrative, "Before the rule.");  // the caller still gets its result
   EXPECT_TRUE(query("SELECT from_ms FROM synth_cache").empty());

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,39 @@ inline std::string summaryReply(const std::string& narrative,
   return testsupport::chatReply(
       nlohmann::json{{"narrative", narrative}, {"segments", segs}}.dump());
 }
+
+// A model answer held back until the test lets it go, so a test can act while a request
+// is in flight: install `answer(...)` on the endpoint, wait for `arrived()`, `release()`.
+class HeldAnswer {
+ public:
+  // Answers 200 with what `reply` gives once released.
+  testsupport::ChatEndpoint::Answer answer(std::function<std::string()> reply) {
+    return [this, reply = std::move(reply)](const nlohmann::json&) -> std::pair<int, std::string> {
+      std::unique_lock lock(mutex_);
+      arrived_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return released_; });
+      return {200, reply()};
+    };
+  }
+  void arrived() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return arrived_; });
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool released_ = false;
+};
 
 class CoreWorld : public ::testing::Test {
  protected:
