@@ -110,6 +110,15 @@ struct Rig {
         [this] { return offline.load(); }, options);
   }
   std::string queue() const { return readFile(dir.file(Diagnostics::kQueueFileName)); }
+  // Three events queued while offline, then online again; the queue's lines.
+  std::vector<std::string> queueThreeOffline(Diagnostics& diagnostics) {
+    offline = true;
+    for (int i = 0; i < 3; ++i) diagnostics.report("crash", "", {{"count", std::to_string(i)}});
+    diagnostics.waitForPasses();
+    std::vector<std::string> queued = lines(queue());
+    offline = false;
+    return queued;
+  }
   bool queueExists() const {
     return std::filesystem::exists(dir.file(Diagnostics::kQueueFileName));
   }
@@ -348,11 +357,8 @@ TEST(Diagnostics, GoingOfflineDuringAnUploadKeepsTheRestQueued) {
     };
     rig.offline = true;
     auto diagnostics = rig.make(collector.url(), true);
-    for (int i = 0; i < 3; ++i) diagnostics->report("crash", "", {{"count", std::to_string(i)}});
-    diagnostics->waitForPasses();
-    std::vector<std::string> queued = lines(rig.queue());
+    std::vector<std::string> queued = rig.queueThreeOffline(*diagnostics);
     ASSERT_EQ(queued.size(), 3u);
-    rig.offline = false;
     diagnostics->flush();
     diagnostics->waitForPasses();
     EXPECT_EQ(collector.posts().size(), 1u) << status;
@@ -370,11 +376,8 @@ TEST(Diagnostics, ClosingDuringAnUploadKeepsTheRestQueued) {
   };
   rig.offline = true;
   auto diagnostics = rig.make(collector.url(), true);
-  for (int i = 0; i < 3; ++i) diagnostics->report("crash", "", {{"count", std::to_string(i)}});
-  diagnostics->waitForPasses();
-  std::vector<std::string> queued = lines(rig.queue());
+  std::vector<std::string> queued = rig.queueThreeOffline(*diagnostics);
   ASSERT_EQ(queued.size(), 3u);
-  rig.offline = false;
   diagnostics->flush();
   ASSERT_TRUE(collector.waitForPosts(1));
   diagnostics.reset();
