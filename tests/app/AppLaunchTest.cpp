@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/XServer.h"
 
 extern char** environ;
 
@@ -60,17 +61,7 @@ pid_t launch(const std::vector<std::string>& env) {
   return pid;
 }
 
-std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return std::nullopt;
-}
+using tavro::testsupport::waitExit;
 
 std::string windowName(Display* dpy, Window w) {
   const Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);

@@ -43,18 +43,7 @@ pid_t spawnWith(const std::vector<std::string>& args, const std::vector<std::str
   return rc == 0 ? pid : -1;
 }
 
-// The exit status, 128 + the signal for a process that was killed; none while it runs.
-std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return std::nullopt;
-}
+using tavro::testsupport::waitExit;
 
 std::string firstLineOf(const std::vector<std::string>& args, const std::string& display) {
   std::string command;
