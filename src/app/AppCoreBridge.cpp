@@ -7,6 +7,7 @@
 
 #include "app/RecordVariant.h"
 #include "core/AppCore.h"
+#include "synthesis/ProviderResolver.h"
 
 namespace tavro {
 
@@ -273,6 +274,13 @@ void AppCoreBridge::forgetRule(const QString& matchValue) {
 QVariant AppCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
   auto narrative = core_.liveNarrativeFor(spanFromMs);
   return narrative ? QVariant(RecordVariant::toMap(*narrative)) : QVariant();
+}
+
+// --- Settings pages ---
+
+bool AppCoreBridge::hostedServiceConfigured() {
+  const QByteArray override = qgetenv("TAVRO_PROXY_URL");
+  return !override.isEmpty() || std::string_view(ProviderResolver::kProxyRoot) != "";
 }
 
 // --- Pool operations ---

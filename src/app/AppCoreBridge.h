@@ -77,6 +77,8 @@ class AppCoreBridge : public CoreBridge {
   void forgetRule(const QString& matchValue) override;
   QVariant liveNarrativeFor(qint64 spanFromMs) override;
 
+  bool hostedServiceConfigured() override;
+
   int summarizeSession(qint64 fromMs, qint64 toMs) override;
   int segmentEvidence(const QVariantMap& segment, qint64 endMs, const QString& model) override;
   int generateRecap(qint64 fromMs, qint64 toMs) override;

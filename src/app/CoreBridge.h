@@ -103,6 +103,10 @@ class CoreBridge : public QObject {
   Q_INVOKABLE virtual void forgetRule(const QString& matchValue) = 0;
   Q_INVOKABLE virtual QVariant liveNarrativeFor(qint64 spanFromMs) = 0;
 
+  // Settings pages.
+  // Whether this build (or TAVRO_PROXY_URL) names a hosted model proxy.
+  Q_INVOKABLE virtual bool hostedServiceConfigured() = 0;
+
   // Work on a pool thread; each returns its request token.
   Q_INVOKABLE virtual int summarizeSession(qint64 fromMs, qint64 toMs) = 0;
   Q_INVOKABLE virtual int segmentEvidence(const QVariantMap& segment, qint64 endMs,

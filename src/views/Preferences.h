@@ -1,59 +1,120 @@
 #pragma once
 
-#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
+#include <QDate>
 #include <QObject>
 #include <QSettings>
 #include <QString>
-#include <QVariant>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace tavro {
 
-// The user's own preferences (not the database's settings), as the QML singleton
-// `Preferences`: one object for the whole process, so every window shows the same value
-// and sees another window's change at once. Stored in the XDG config folder
-// (tavro/preferences.conf); a change is written at once.
+class CoreBridge;
+
+// The per-user values that pages in both windows show, in one object: QML's `Preferences`.
+// Each value has its own change signal, so a field in the settings window follows an edit
+// made in the main window (and the reverse) while it is not being edited itself.
+// The day's intent, the reference sheet and the integration switches live in one QSettings
+// file in the XDG config folder, written at once; the profile and the AI provider settings
+// live in the database, reached through `Core`, and are mirrored here so every window
+// hears of a change.
 class Preferences : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  Q_PROPERTY(QString reference READ reference WRITE setReference NOTIFY referenceChanged)
+  // Today's intent; the key is worked out anew at every read and write.
+  Q_PROPERTY(QString intent READ intent WRITE setIntent NOTIFY intentChanged)
+  Q_PROPERTY(QString profileRole READ profileRole WRITE setProfileRole NOTIFY profileRoleChanged)
+  Q_PROPERTY(QString profileSummary READ profileSummary WRITE setProfileSummary NOTIFY
+                 profileSummaryChanged)
+  // {mode, byokBaseUrl?, hasKey}: what is stored, never the key.
+  Q_PROPERTY(QVariantMap provider READ provider NOTIFY providerChanged)
   // "tavro.integrations.git", on unless switched off.
   Q_PROPERTY(bool integrationsGit READ integrationsGit WRITE setIntegrationsGit NOTIFY
                  integrationsGitChanged)
   // "tavro.integrations.calendar", off unless switched on.
   Q_PROPERTY(bool integrationsCalendar READ integrationsCalendar WRITE setIntegrationsCalendar
                  NOTIFY integrationsCalendarChanged)
+
  public:
-  // Preferences kept in the file at `path`.
+  static constexpr const char* kReferenceKey = "tavro.context.reference";
+  static constexpr const char* kIntentPrefix = "tavro.context.intent.";
+
+  // Values kept in the settings file at `path`.
   explicit Preferences(const QString& path, QObject* parent = nullptr);
   ~Preferences() override;
 
-  // The process's preferences in the user's config folder, made on first use, unless
-  // setInstance gave others first (tests); owned by C++, never by an engine.
-  static void setInstance(Preferences* prefs);
+  // Where the app keeps them: $XDG_CONFIG_HOME/tavro/preferences.conf.
+  static QString defaultPath();
+  // The process's preferences, made on the default path on first use unless setInstance
+  // gave others first (tests); owned by C++, never by an engine.
+  static void setInstance(Preferences* preferences);
   static Preferences* instance();
   static Preferences* create(QQmlEngine* qml, QJSEngine* js);
+
+  // The key of a day's intent: the prefix and the date as yyyy-MM-dd in the Gregorian
+  // calendar with ASCII digits, whatever the locale.
+  static QString intentKey(QDate date);
+  Q_INVOKABLE QString todayKey() const;
+
+  QString reference() const;
+  void setReference(const QString& text);
+  QString intent() const;
+  void setIntent(const QString& text);
+
+  QString profileRole();
+  void setProfileRole(const QString& text);
+  QString profileSummary();
+  void setProfileSummary(const QString& text);
+  // Reads the profile from the core again, announcing what changed.
+  Q_INVOKABLE void reloadProfile();
+
+  QVariantMap provider();
+  // Reads the stored provider settings again, announcing a change.
+  Q_INVOKABLE void reloadProvider();
 
   bool integrationsGit() const;
   void setIntegrationsGit(bool on);
   bool integrationsCalendar() const;
   void setIntegrationsCalendar(bool on);
 
-  // Any key: its stored value, or `fallback` when none is stored.
+  // Any key of the file: its stored value, or `fallback` when none is stored.
   Q_INVOKABLE QVariant value(const QString& key, const QVariant& fallback = {}) const;
-  // Stores and announces a change (valueChanged, and the property's own signal).
+  // Stores and announces a change: valueChanged, and the named value's own signal.
   Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
 
+  // The date whose intent is read and written; today unless a test fixes one.
+  void setDateForTests(std::optional<QDate> date) { fixedDate_ = date; }
+
  Q_SIGNALS:
+  void referenceChanged();
+  void intentChanged();
+  void profileRoleChanged();
+  void profileSummaryChanged();
+  void providerChanged();
   void valueChanged(const QString& key);
   void integrationsGitChanged();
   void integrationsCalendarChanged();
 
  private:
+  CoreBridge* core() const;
+  void watchCore();
+  // Writes and flushes, then announces the change when the value differs from before (or
+  // `always`, for a day's intent whose key must exist even when empty).
+  void store(const QString& key, const QVariant& value, bool always = false);
+
   std::unique_ptr<QSettings> settings_;
+  std::optional<QDate> fixedDate_;
+  std::optional<QString> role_;
+  std::optional<QString> summary_;
+  std::optional<QVariantMap> provider_;
+  CoreBridge* watched_ = nullptr;
 };
 
 }  // namespace tavro

@@ -102,6 +102,8 @@ class FakeCoreBridge : public CoreBridge {
   void forgetRule(const QString& matchValue) override { log("forgetRule", {matchValue}); }
   QVariant liveNarrativeFor(qint64 spanFromMs) override;
 
+  bool hostedServiceConfigured() override { return data("hostedServiceConfigured").toBool(); }
+
   int summarizeSession(qint64 fromMs, qint64 toMs) override;
   int segmentEvidence(const QVariantMap& segment, qint64 endMs, const QString& model) override;
   int generateRecap(qint64 fromMs, qint64 toMs) override;

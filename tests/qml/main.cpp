@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
   tavro::CoreBridge::setInstance(&core);
   tavro::ConnectionProbe probe;
   core.setProbe(&probe);
-  // Every run starts from a fresh installation's preferences.
-  QTemporaryDir prefsDir;
-  tavro::Preferences prefs(prefsDir.filePath(QStringLiteral("preferences.conf")));
-  tavro::Preferences::setInstance(&prefs);
+  // Preferences in a file of this run only.
+  QTemporaryDir config;
+  tavro::Preferences preferences(config.filePath(QStringLiteral("preferences.conf")));
+  tavro::Preferences::setInstance(&preferences);
   Setup setup;
   return quick_test_main_with_setup(argc, argv, "tavro_qml", QUICK_TEST_SOURCE_DIR, &setup);
 }

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtMath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "FakeCoreBridge.h"
 #include "design/EngineSetup.h"
+#include "views/Preferences.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
 Q_IMPORT_QML_PLUGIN(Tavro_DesignPlugin)
@@ -48,9 +50,15 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() != 4) return fail(QStringLiteral("usage: VIEW.qml light|dark OUT.png"));
 
-  // Views that bind to `Core` get the tests' fake, which each view fills with its fixture.
+  // Pages read the core and the preferences: a fake core that each view fills with its
+  // fixture data, preferences in a file of this run only, the appearance of the picture.
   tavro::FakeCoreBridge core;
   tavro::CoreBridge::setInstance(&core);
+  core.setState(QStringLiteral("appearance"), args[2]);
+  QTemporaryDir config;
+  tavro::Preferences preferences(config.filePath(QStringLiteral("preferences.conf")));
+  tavro::Preferences::setInstance(&preferences);
+
   QQmlEngine engine;
   tavro::EngineSetup::prepare(engine);
   QQmlComponent windowComponent(&engine,
