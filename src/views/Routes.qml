@@ -50,14 +50,14 @@ QtObject {
             title: "Context",
             symbol: "text.alignleft",
             section: "Setup",
-            page: ""
+            page: "ContextView.qml"
         },
         {
             route: "provider",
             title: "AI Provider",
             symbol: "cpu",
             section: "Setup",
-            page: ""
+            page: "ProviderSettingsPage.qml"
         },
         {
             route: "integrations",
@@ -71,7 +71,7 @@ QtObject {
             title: "Network Log",
             symbol: "network",
             section: "Activity",
-            page: ""
+            page: "NetworkLogView.qml"
         },
         {
             route: "history",

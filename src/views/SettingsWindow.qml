@@ -26,22 +26,22 @@ ThemedWindow {
         {
             title: "General",
             symbol: "gearshape",
-            page: ""
+            page: "GeneralSettingsPage.qml"
         },
         {
             title: "AI Provider",
             symbol: "cpu",
-            page: ""
+            page: "ProviderSettingsPage.qml"
         },
         {
             title: "Context",
             symbol: "text.alignleft",
-            page: ""
+            page: "ContextView.qml"
         },
         {
             title: "Network Log",
             symbol: "network",
-            page: ""
+            page: "NetworkLogView.qml"
         }
     ]
     readonly property var tabs: allTabs.filter(t => t.page !== "")
