@@ -1,5 +1,9 @@
 #include "store/RuleStore.h"
 
+#include <algorithm>
+#include <string>
+
+#include "store/Schema.h"
 #include "text/Unicode.h"
 
 namespace tavro {
@@ -33,6 +37,21 @@ bool RuleStore::upsertActivityRule(std::string_view matchValue, std::string_view
 bool RuleStore::deleteActivityRule(std::string_view matchValue) {
   return access_.write("deleteActivityRule", [&](DbConnection& db) {
     db.execute("DELETE FROM activity_rule WHERE match_value=?", {Unicode::lower(matchValue)});
+  });
+}
+
+bool RuleStore::forgetActivityRule(std::string_view matchValue) {
+  const std::string key = Unicode::lower(matchValue);
+  const auto& defaults = Schema::priorRuleMatchValues();
+  const bool isDefault = std::find(defaults.begin(), defaults.end(), key) != defaults.end();
+  return access_.write("forgetActivityRule", [&](DbConnection& db) {
+    db.execute("DELETE FROM activity_rule WHERE match_value=?", {key});
+    if (isDefault) {
+      db.execute(
+          "INSERT INTO activity_rule (match_value, category, billable, source, updated_ms) "
+          "VALUES (?,?,?,?,?)",
+          {key, Schema::kPriorRuleCategory, 0, rawValue(RuleSource::prior), 0});
+    }
   });
 }
 

@@ -28,6 +28,10 @@ class RuleStore {
                           RuleSource source, int64_t nowMs);
   // Forgets the rule with the key, whatever its source.
   bool deleteActivityRule(std::string_view matchValue);
+  // What the user's "forget" does: forgets the rule with the key, and when the key is one of
+  // the built-in defaults puts that default back in the same transaction, so a corrected
+  // default is undone rather than lost.
+  bool forgetActivityRule(std::string_view matchValue);
 
   // At most `limit` pending questions, largest total first.
   std::vector<Suggestion> pendingSuggestions(int64_t limit) const;

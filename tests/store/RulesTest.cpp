@@ -51,6 +51,26 @@ TEST(Rules, UpsertAndDeleteFoldLetterCaseAsciiAndBeyond) {
   }
 }
 
+// Forgetting the user's correction of a built-in default brings the default back; any other
+// rule is simply gone.
+TEST(Rules, ForgettingACorrectedDefaultRestoresIt) {
+  TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  Store store(path);
+  RawSqlite raw(path);
+  const auto before = raw.query("SELECT match_value, category, billable, source FROM "
+                                "activity_rule WHERE match_value='youtube'");
+  ASSERT_EQ(before, (std::vector<std::string>{"youtube|Personal|0|prior"}));
+
+  store.rules().upsertActivityRule("YouTube", "Research", true, RuleSource::user, 10);
+  store.rules().upsertActivityRule("figma", "Design", true, RuleSource::user, 10);
+  EXPECT_TRUE(store.rules().forgetActivityRule("YOUTUBE"));
+  EXPECT_TRUE(store.rules().forgetActivityRule("figma"));
+  EXPECT_EQ(raw.query("SELECT match_value, category, billable, source FROM activity_rule WHERE "
+                      "match_value IN ('youtube','figma')"),
+            before);
+}
+
 TEST(Rules, BillableReadsAnyNonZeroAsTrue) {
   TempDir dir;
   const std::string path = dir.file("tavro-raw.sqlite");
