@@ -12,8 +12,9 @@ Rectangle {
 
     objectName: "onboardingPage"
 
-    readonly property bool accessibility: Core.permissions.accessibility === true
-    readonly property bool x11Session: Core.permissions.screenRecording === true
+    readonly property var grants: Core.permissions
+    readonly property bool accessibility: grants.accessibility === true
+    readonly property bool x11Session: grants.screenRecording === true
 
     signal continued
 
@@ -211,6 +212,8 @@ Rectangle {
             spacing: 16
 
             CapsuleButton {
+                id: startButton
+
                 objectName: "startRecording"
                 prominent: true
                 textSize: 18
@@ -227,7 +230,7 @@ Rectangle {
                 background: Rectangle {
                     radius: 12
                     color: Theme.accent
-                    border.width: parent.visualFocus ? 2 : 0
+                    border.width: startButton.visualFocus ? 2 : 0
                     border.color: Theme.text
                 }
             }
