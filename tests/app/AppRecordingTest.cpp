@@ -2,6 +2,9 @@
 // away as when it is told to quit: no crash, the database whole, and no row pointing at a
 // frame file that is not there.
 #include <gtest/gtest.h>
+// Accessibility (glib) first, before headers whose macros could meet it.
+#include "support/Accessibility.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -99,15 +102,33 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
     const pid_t app = spawnWith({TAVRO_APP_BINARY}, env);
     ASSERT_GT(app, 0);
 
-    // Recording on from the keyboard: the switch is the window's first control.
     const std::string window = firstLineOf(
         {"timeout", "30", "xdotool", "search", "--sync", "--pid", std::to_string(app), "--name",
          "^Tavro$"},
         display);
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(tavro::testsupport::runProgram(
-                  {"xdotool", "windowactivate", "--sync", window, "key", "Tab", "space"}, display),
-              0);
+    // Recording on: while a grant is missing the window shows the onboarding page, whose
+    // button (found over the accessibility bus, clicked on the display) starts it; otherwise
+    // the switch, the window's first control, from the keyboard. Either way the window is
+    // active and a key was pressed, so the display counts as in use.
+    ASSERT_EQ(
+        tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync", window}, display),
+        0);
+    tavro::test::Accessibility a11y;
+    tavro::test::Accessibility::Node start;
+    if (a11y.attach(app, 30s) &&
+        a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
+      const auto at = tavro::test::Accessibility::centre(start);
+      ASSERT_TRUE(at.has_value());
+      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
+                                                std::to_string(at->first),
+                                                std::to_string(at->second), "click", "1"},
+                                               display),
+                0);
+      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
+    } else {
+      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "Tab", "space"}, display), 0);
+    }
     const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
     auto count = [&](const std::string& sql) {
       try {

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavro::test {
@@ -84,6 +86,18 @@ class Accessibility {
     const bool done = atspi_action_do_action(action, 0, nullptr) != FALSE;
     g_object_unref(action);
     return done;
+  }
+
+  // The middle of the node on the screen, where a click lands on it.
+  static std::optional<std::pair<int, int>> centre(const Node& node) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(node.object);
+    if (component == nullptr) return std::nullopt;
+    AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    g_object_unref(component);
+    if (box == nullptr) return std::nullopt;
+    const std::pair<int, int> at{box->x + box->width / 2, box->y + box->height / 2};
+    g_free(box);
+    return at;
   }
 
  private:
