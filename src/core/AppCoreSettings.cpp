@@ -103,11 +103,9 @@ void AppCore::refreshKeyPresence() {
 }
 
 ProviderSettingsResult AppCore::setProviderSettings(const ProviderSettingsUpdate& update) {
-  bool stored = true;
-  if (update.mode) stored = storeSetting("provider_mode", *update.mode) && stored;
-  if (update.byokBaseUrl) stored = storeSetting("byok_base_url", *update.byokBaseUrl) && stored;
+  // The key goes first: a mode and address pointing at a provider whose key the keyring
+  // refused would leave recaps failing where the previous settings worked.
   std::string message;
-  bool keyOk = true;
   if (update.byokApiKey) {
     const bool clearing = update.byokApiKey->empty();
     CredentialStore::Outcome outcome =
@@ -117,15 +115,21 @@ ProviderSettingsResult AppCore::setProviderSettings(const ProviderSettingsUpdate
         credentials().exists().value_or(false)) {
       outcome = CredentialStore::Outcome::failed;
     }
-    keyOk = outcome == CredentialStore::Outcome::done;
     message = keyMessage(outcome, clearing);
+    if (outcome != CredentialStore::Outcome::done) {
+      refreshKeyPresence();
+      return {false, message};
+    }
   }
+  bool stored = true;
+  if (update.mode) stored = storeSetting("provider_mode", *update.mode) && stored;
+  if (update.byokBaseUrl) stored = storeSetting("byok_base_url", *update.byokBaseUrl) && stored;
   refreshKeyPresence();
   if (!stored) {
     return {false, "The settings could not be saved: the database did not take them."};
   }
   if (message.empty()) message = "Saved.";
-  return {keyOk, message};
+  return {true, message};
 }
 
 std::string AppCore::profileRole() { return store_->settings().setting("profile_role").value_or(""); }

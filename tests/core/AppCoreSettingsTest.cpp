@@ -100,6 +100,40 @@ TEST_F(Settings, ALockedOrMissingKeyringIsSaidPlainly) {
             std::vector<std::string>{"0"});
 }
 
+// A save the keyring refuses changes nothing: the mode and address stay with the key that
+// still works.
+TEST_F(Settings, ARefusedKeyLeavesThePreviousProviderInPlace) {
+  struct Case {
+    const char* name;
+    bool locked, missing, refuseChanges;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"locked", true, false, false, "sk-new"},
+      {"no keyring", false, true, false, "sk-new"},
+      {"refused", false, false, true, "sk-new"},
+      {"removal refused", false, false, true, ""},
+  };
+  for (const Case& c : cases) {
+    keys = std::make_shared<MemoryCredentials>();
+    credentials = keys;
+    auto core = makeCore();
+    ASSERT_TRUE(core->setProviderSettings({"byo_endpoint", "https://old.example/v1", "sk-old"}).ok);
+    keys->locked = c.locked;
+    keys->refuseUnlock = c.locked;
+    keys->missing = c.missing;
+    keys->refuseChanges = c.refuseChanges;
+    const ProviderSettingsResult r =
+        core->setProviderSettings({"byo_key", "https://new.example/v1", c.key});
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.message.find("key"), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_EQ(core->store().settings().setting("provider_mode"), "byo_endpoint") << c.name;
+    EXPECT_EQ(core->store().settings().setting("byok_base_url"), "https://old.example/v1")
+        << c.name;
+    EXPECT_EQ(keys->secret, "sk-old") << c.name;
+  }
+}
+
 TEST_F(Settings, AnOlderKeyInTheSettingsMovesToTheKeyring) {
   {
     auto seed = makeCore();
