@@ -63,7 +63,8 @@ std::vector<ActivityRule> AppCore::editableRules() {
 }
 
 void AppCore::forgetRule(const std::string& matchValue) {
-  store_->rules().deleteActivityRule(matchValue);
+  // A corrected built-in rule falls back to the built-in one, never to no rule at all.
+  store_->rules().forgetActivityRule(matchValue);
   invalidateSynthesis();
   recomputeLiveNow();
 }

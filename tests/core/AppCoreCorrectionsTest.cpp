@@ -108,6 +108,20 @@ TEST_F(CorrectionsOnACore, AnsweringAndDismissingQuestions) {
   EXPECT_TRUE(query("SELECT from_ms FROM synth_cache").empty());
 }
 
+TEST_F(CorrectionsOnACore, ForgettingACorrectedBuiltInRuleRestoresIt) {
+  const auto all = [&] {
+    return query("SELECT match_value, category, billable, source FROM activity_rule "
+                 "WHERE match_value IN ('youtube','figma') ORDER BY match_value");
+  };
+  const std::vector<std::string> seeded = all();
+  ASSERT_EQ(seeded, std::vector<std::string>{"youtube|Personal|0|prior"});
+  core->store().rules().upsertActivityRule("YouTube", "Research", true, RuleSource::user, tenAm);
+  core->store().rules().upsertActivityRule("figma", "Design", true, RuleSource::user, tenAm);
+  core->forgetRule("YOUTUBE");
+  core->forgetRule("Figma");
+  EXPECT_EQ(all(), seeded);
+}
+
 TEST_F(CorrectionsOnACore, EditableRulesAreTheUsersOwnInCodePointOrder) {
   Store& store = core->store();
   store.rules().upsertActivityRule("zoom", "Meetings", false, RuleSource::user, tenAm);
