@@ -338,6 +338,10 @@ int AppCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project)
 
 int AppCoreBridge::setProviderSettings(const QVariantMap& update) {
   auto record = RecordVariant::fromMap<ProviderSettingsUpdate>(update);
+  // The record's JSON form never carries a key, so the typed key is taken from the map
+  // itself, straight into the update for the keyring.
+  const QVariant key = update.value(QStringLiteral("byokApiKey"));
+  if (record && key.isValid() && !key.isNull()) record->byokApiKey = key.toString().toStdString();
   return runAsync(
       [this, record](std::stop_token) {
         if (!record) return ProviderSettingsResult{false, "The settings could not be read."};
