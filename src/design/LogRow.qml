@@ -11,6 +11,9 @@ Item {
 
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 16
+    // A screen reader reads the row as one line, in the order it is drawn.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: time.text + ", " + feature.text + ", " + endpoint.text + ", " + status.text + ", " + latency.text + ", " + sizes.text
 
     RowLayout {
         id: row
@@ -23,6 +26,8 @@ Item {
         spacing: 12
 
         Text {
+            id: time
+
             objectName: "time"
             text: Format.clock(root.entry.tsMs ?? 0)
             textFormat: Text.PlainText
@@ -36,6 +41,8 @@ Item {
             spacing: 2
 
             Text {
+                id: feature
+
                 objectName: "feature"
                 Layout.fillWidth: true
                 text: root.entry.feature ?? ""
@@ -46,6 +53,8 @@ Item {
             }
 
             Text {
+                id: endpoint
+
                 objectName: "endpoint"
                 Layout.fillWidth: true
                 text: (root.entry.host ?? "") + Format.requestPath(root.entry.path ?? "")
@@ -58,6 +67,8 @@ Item {
         }
 
         Text {
+            id: status
+
             objectName: "status"
             Layout.preferredWidth: 40
             horizontalAlignment: Text.AlignRight
@@ -68,6 +79,8 @@ Item {
         }
 
         Text {
+            id: latency
+
             objectName: "latency"
             Layout.preferredWidth: 68
             horizontalAlignment: Text.AlignRight
@@ -78,6 +91,8 @@ Item {
         }
 
         Text {
+            id: sizes
+
             objectName: "sizes"
             text: "↑" + Format.bytes(root.entry.reqBytes ?? 0) + "  ↓" + Format.bytes(root.entry.respBytes ?? 0)
             textFormat: Text.PlainText
