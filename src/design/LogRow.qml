@@ -94,6 +94,9 @@ Item {
             id: sizes
 
             objectName: "sizes"
+            // Wide enough for both sizes at their longest, so every row's columns line up.
+            Layout.preferredWidth: 118
+            horizontalAlignment: Text.AlignRight
             text: "↑" + Format.bytes(root.entry.reqBytes ?? 0) + "  ↓" + Format.bytes(root.entry.respBytes ?? 0)
             textFormat: Text.PlainText
             font: Theme.mono(11)

@@ -72,45 +72,41 @@ PageScroll {
                 title: "Today's intent"
                 caption: "What are you focused on today? Sharpens project attribution."
 
-                ColumnLayout {
+                PreferenceField {
+                    id: intentField
+
+                    objectName: "intentField"
                     Layout.fillWidth: true
+                    placeholderText: "e.g. Ship the invoice export for Acme"
+                    stored: Preferences.intent
+                    Accessible.name: "Today's intent"
+                    onEdited: text => {
+                        Preferences.intent = text;
+                        page.attributed = null;
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
                     spacing: 12
 
-                    PreferenceField {
-                        id: intentField
-
-                        objectName: "intentField"
-                        Layout.fillWidth: true
-                        placeholderText: "e.g. Ship the invoice export for Acme"
-                        stored: Preferences.intent
-                        Accessible.name: "Today's intent"
-                        onEdited: text => {
-                            Preferences.intent = text;
-                            page.attributed = null;
-                        }
+                    CapsuleButton {
+                        objectName: "reattributeButton"
+                        text: page.attributing ? "Re-attributing…" : "Re-attribute today"
+                        enabled: !page.attributing
+                        onClicked: page.runAttribution()
                     }
 
-                    RowLayout {
+                    Text {
+                        objectName: "attributionResult"
                         Layout.fillWidth: true
-                        spacing: 12
-
-                        CapsuleButton {
-                            objectName: "reattributeButton"
-                            text: page.attributing ? "Re-attributing…" : "Re-attribute today"
-                            enabled: !page.attributing
-                            onClicked: page.runAttribution()
-                        }
-
-                        Text {
-                            objectName: "attributionResult"
-                            Layout.fillWidth: true
-                            visible: page.resultText !== ""
-                            text: page.resultText
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: Theme.font(12)
-                            color: Theme.textSubtle
-                        }
+                        visible: page.resultText !== ""
+                        text: page.resultText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: Theme.font(12)
+                        color: Theme.textSubtle
                     }
                 }
             }
