@@ -6,9 +6,9 @@
 // Xlib after the benchmark header: its macros would break C++ headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <chrono>
 #include <functional>
@@ -20,8 +20,6 @@
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -100,7 +98,7 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     // Without a graphics card Qt Quick draws through Mesa's software OpenGL, whose shader
     // compiler stays mapped and resident (about sixty megabytes) after the window closed;
     // the second run uses Qt's own software renderer.
-    if (state.range(0) == 1) env.push_back("QT_QUICK_BACKEND=software");
+    if (state.range(0) == 1) env.emplace_back("QT_QUICK_BACKEND=software");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

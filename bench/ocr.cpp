@@ -23,8 +23,6 @@
 
 using namespace tavro;
 
-extern char** environ;
-
 namespace {
 
 struct Shot {

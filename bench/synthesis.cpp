@@ -72,7 +72,7 @@ static void BM_LocalRollup10kFrameChurnDay(benchmark::State& state) {
   SynthesisInput churn = day();
   for (std::size_t i = 0; i < churn.frames.size(); ++i) {
     churn.frames[i].signals =
-        "app=\"App\" window=\"w" + std::to_string(i % 7) + "\" repo=\"\" idle=\"1s\"";
+        R"(app="App" window="w)" + std::to_string(i % 7) + R"(" repo="" idle="1s")";
     churn.frames[i].category = "work";
   }
   for (auto _ : state) {

@@ -48,7 +48,7 @@ std::vector<OverviewRow> overviewRows(std::size_t count, int64_t endMs, uint32_t
   int64_t ts = endMs - yearMs;
   for (std::size_t i = 0; i < count; ++i) {
     ts += static_cast<int64_t>(rng() % static_cast<uint32_t>(2 * step));
-    const time_t secs = static_cast<time_t>(ts / 1000);
+    const auto secs = static_cast<time_t>(ts / 1000);
     tm parts{};
     localtime_r(&secs, &parts);
     const bool idle = rng() % 10 == 0;

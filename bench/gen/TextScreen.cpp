@@ -147,7 +147,7 @@ TextScreen::TextScreen() {
     for (int line = 0; start < text.size(); ++line) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      args.push_back("-annotate");
+      args.emplace_back("-annotate");
       args.push_back("+16+" + std::to_string(28 + line * (sizes[i] + 5)));
       args.push_back(text.substr(start, end - start));
       start = end + 1;

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <utility>
 
 #include "app/RecordVariant.h"
 #include "core/AppCore.h"
@@ -288,7 +289,7 @@ bool AppCoreBridge::hostedServiceConfigured() {
 int AppCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
   return runAsync(
       [this, fromMs, toMs](std::stop_token stop) {
-        return RecordVariant::toMap(core_.synthesizeCached(fromMs, toMs, stop));
+        return RecordVariant::toMap(core_.synthesizeCached(fromMs, toMs, std::move(stop)));
       },
       [this](int token, const QVariantMap& map) { Q_EMIT summaryReady(token, map); });
 }
@@ -296,7 +297,7 @@ int AppCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
 int AppCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs, const QString& model) {
   auto record = RecordVariant::fromMap<SessionSegment>(segment);
   return runAsync(
-      [this, record, endMs, model = model.toStdString()](std::stop_token) {
+      [this, record, endMs, model = model.toStdString()](const std::stop_token&) {
         if (!record) return RecordVariant::toMap(SegmentEvidence{});
         return RecordVariant::toMap(core_.segmentEvidence(*record, endMs, model));
       },
@@ -306,7 +307,7 @@ int AppCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs, con
 int AppCoreBridge::generateRecap(qint64 fromMs, qint64 toMs) {
   return runAsync(
       [this, fromMs, toMs](std::stop_token stop) {
-        const RecapResult result = core_.generateRecap(fromMs, toMs, stop);
+        const RecapResult result = core_.generateRecap(fromMs, toMs, std::move(stop));
         QVariantMap map = RecordVariant::toMap(result.recap);
         if (result.error) map.insert(QStringLiteral("error"), qs(*result.error));
         return map;
@@ -319,7 +320,7 @@ int AppCoreBridge::runAttribution(qint64 fromMs, qint64 toMs, const QString& int
   if (!intent.isEmpty()) text = intent.toStdString();
   return runAsync(
       [this, fromMs, toMs, text](std::stop_token stop) {
-        return core_.runAttributionSync(fromMs, toMs, text, stop);
+        return core_.runAttributionSync(fromMs, toMs, text, std::move(stop));
       },
       [this](int token, const AttributionResult& result) {
         Q_EMIT attributionDone(token, static_cast<int>(result.written), result.busy);
@@ -330,7 +331,7 @@ int AppCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project)
   std::optional<std::string> repo;
   if (!project.isNull() && project.isValid()) repo = project.toString().toStdString();
   return runAsync(
-      [this, fromMs, toMs, repo](std::stop_token) {
+      [this, fromMs, toMs, repo](const std::stop_token&) {
         return RecordVariant::toMap(core_.overview(fromMs, toMs, repo));
       },
       [this](int token, const QVariantMap& map) { Q_EMIT overviewReady(token, map); });
@@ -343,7 +344,7 @@ int AppCoreBridge::setProviderSettings(const QVariantMap& update) {
   const QVariant key = update.value(QStringLiteral("byokApiKey"));
   if (record && key.isValid() && !key.isNull()) record->byokApiKey = key.toString().toStdString();
   return runAsync(
-      [this, record](std::stop_token) {
+      [this, record](const std::stop_token&) {
         if (!record) return ProviderSettingsResult{false, "The settings could not be read."};
         return core_.setProviderSettings(*record);
       },

@@ -37,7 +37,7 @@ QVariant fromJson(const nlohmann::ordered_json& value) {
     case nlohmann::ordered_json::value_t::number_float:
       return value.get<double>();
     default:
-      return QVariant();
+      return {};
   }
 }
 

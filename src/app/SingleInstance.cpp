@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <utility>
 
 namespace tavro {
 
@@ -19,8 +20,8 @@ constexpr char kActivate[] = "activate\n";
 constexpr char kAck[] = "ok\n";
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
-    : QObject(parent), folder_(dataFolder) {}
+SingleInstance::SingleInstance(QString dataFolder, QObject* parent)
+    : QObject(parent), folder_(std::move(dataFolder)) {}
 
 SingleInstance::~SingleInstance() {
   if (lockFd_ >= 0) ::close(lockFd_);

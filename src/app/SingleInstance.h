@@ -13,7 +13,7 @@ namespace tavro {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
+  explicit SingleInstance(QString dataFolder, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when this process now owns the folder; false when another instance does.

@@ -1,7 +1,7 @@
 #include <malloc.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>

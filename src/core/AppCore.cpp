@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "core/CaptureLoop.h"
 #include "core/DataFolder.h"
@@ -59,7 +60,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   if (!parts_.clock) parts_.clock = std::make_shared<SystemClock>();
   if (!parts_.sleeper) parts_.sleeper = std::make_shared<SystemSleeper>();
   if (!parts_.environment) parts_.environment = std::make_shared<ProcessEnvironment>();
-  if (!parts_.mainThread) parts_.mainThread = [](std::function<void()> fn) { fn(); };
+  if (!parts_.mainThread) parts_.mainThread = [](const std::function<void()>& fn) { fn(); };
   const Environment& env = *parts_.environment;
   analyticsSalt_ = env.get("TAVRO_ANALYTICS_SALT").value_or(parts_.analyticsSalt);
 
@@ -108,7 +109,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
         [this](bool starting) { onMain([this, starting] { onSystemShutdown(starting); }); });
   }
   // The keyring may take its time: never on the main thread, where views ask for it.
-  quickWork_.post([this](std::stop_token) { refreshKeyPresence(); });
+  quickWork_.post([this](const std::stop_token&) { refreshKeyPresence(); });
   if (parts_.startLoops) {
     startLoops();
     catchUpAttribution();
@@ -226,7 +227,7 @@ void AppCore::startLoops() {
     loopThreads_.emplace_back(
         [loop = captureLoop_, sleeper = parts_.sleeper](std::stop_token stop) {
           ThreadPriority::lowerThisThread(kLoopNice, "tavro-capture");
-          loop->run(stop, *sleeper);
+          loop->run(std::move(stop), *sleeper);
         });
   }
   if (parts_.recognizer) {
@@ -237,16 +238,16 @@ void AppCore::startLoops() {
     loopThreads_.emplace_back(
         [loop = estimationLoop_, sleeper = parts_.sleeper](std::stop_token stop) {
           ThreadPriority::lowerThisThread(kRecognitionNice, "tavro-estimate");
-          loop->run(stop, *sleeper);
+          loop->run(std::move(stop), *sleeper);
         });
   }
   loopThreads_.emplace_back([this](std::stop_token stop) {
     ThreadPriority::lowerThisThread(kLoopNice, "tavro-summary");
-    liveSummaryLoop(stop);
+    liveSummaryLoop(std::move(stop));
   });
   loopThreads_.emplace_back([this](std::stop_token stop) {
     ThreadPriority::lowerThisThread(kLoopNice, "tavro-narrative");
-    liveNarrativeLoop(stop);
+    liveNarrativeLoop(std::move(stop));
   });
 }
 

@@ -102,7 +102,7 @@ class AppCore {
 
   // The summary of a span, from the caches when nothing new was estimated; may call the
   // model (blocks). Never on the main thread.
-  SessionSummary synthesizeCached(int64_t from, int64_t to, std::stop_token stop = {});
+  SessionSummary synthesizeCached(int64_t from, int64_t to, const std::stop_token& stop = {});
   // Today's local rollup without model or cache.
   SessionSummary liveRollup(int64_t from, int64_t to);
   // Project names made canonical through the stored aliases.
@@ -200,8 +200,8 @@ class AppCore {
 
   // The live loops and the work that follows a stop; defined with the synthesis and
   // attribution operations.
-  void liveSummaryLoop(std::stop_token stop);
-  void liveNarrativeLoop(std::stop_token stop);
+  void liveSummaryLoop(const std::stop_token& stop);
+  void liveNarrativeLoop(const std::stop_token& stop);
   void startPostStopAttribution();
   void invalidateSynthesis();
 
@@ -217,8 +217,8 @@ class AppCore {
   // Attribution helpers: one span with the flag already held; every recorded day since a
   // time, after the span's frames are estimated; the marker of days left to attribute.
   int64_t attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
-                        std::stop_token stop);
-  void attributeRecordedDays(int64_t sinceMs, std::stop_token stop);
+                        const std::stop_token& stop);
+  void attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop);
   void noteRecordingStarted();
   void catchUpAttribution();
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <unordered_set>
+#include <utility>
 
 #include "core/AppCore.h"
 #include "core/AttributionPrompt.h"
@@ -55,11 +56,11 @@ AttributionResult AppCore::runAttributionSync(int64_t from, int64_t to,
                                               std::stop_token stop) {
   if (attributing_.exchange(true)) return {0, true};
   const FlagRelease release{attributing_};
-  return {attributeSpan(from, to, intent, stop), false};
+  return {attributeSpan(from, to, intent, std::move(stop)), false};
 }
 
 int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
-                               std::stop_token stop) {
+                               const std::stop_token& stop) {
   const SessionSummary summary = synthesizeCached(from, to, stop);
   if (summary.segments.empty() || stop.stop_requested()) return 0;
   const std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
@@ -145,17 +146,18 @@ void AppCore::startPostStopAttribution() {
       std::min(parseTime(store_->settings().setting(kUnattributedSince)).value_or(state_.recordingSinceMs),
                state_.recordingSinceMs);
   attributionWork_.post(
-      [this, since](std::stop_token stop) { attributeRecordedDays(since, stop); });
+      [this, since](std::stop_token stop) { attributeRecordedDays(since, std::move(stop)); });
 }
 
 void AppCore::catchUpAttribution() {
   if (const auto since = parseTime(store_->settings().setting(kUnattributedSince))) {
-    attributionWork_.post(
-        [this, since = *since](std::stop_token stop) { attributeRecordedDays(since, stop); });
+    attributionWork_.post([this, since = *since](std::stop_token stop) {
+      attributeRecordedDays(since, std::move(stop));
+    });
   }
 }
 
-void AppCore::attributeRecordedDays(int64_t sinceMs, std::stop_token stop) {
+void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop) {
   for (int poll = 0; poll < kEstimationPolls; ++poll) {
     if (store_->frames().pendingFramesInRange(sinceMs, parts_.clock->nowMs()) == 0) break;
     if (!parts_.sleeper->sleepFor(kEstimationPoll, stop)) return;

@@ -1,5 +1,6 @@
 // Segment evidence and recaps.
 #include <algorithm>
+#include <utility>
 
 #include "core/AppCore.h"
 #include "core/Evidence.h"
@@ -46,7 +47,7 @@ RecapResult AppCore::generateRecap(int64_t from, int64_t to, std::stop_token sto
       ProviderResolver::resolveSynthesis(*store_, credentials(), environmentLookup());
   if (!config.canReachProvider()) return {{}, "no AI provider is set up."};
   Provider provider(config, net_, Provider::kDefaultTimeout, parts_.clock);
-  provider.cancelWhen(stop);
+  provider.cancelWhen(std::move(stop));
   auto outcome = Synthesizer::tryRecap(frames, to, provider);
   if (auto* recap = std::get_if<Recap>(&outcome)) return {std::move(*recap), std::nullopt};
   return {{}, recapFailure(std::get<ProviderError>(outcome))};

@@ -61,7 +61,7 @@ SynthesisInput AppCore::synthesisInput(int64_t from, int64_t to, std::vector<Syn
   return input;
 }
 
-SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, std::stop_token stop) {
+SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::stop_token& stop) {
   // Taken before any input is read: an invalidation from here on keeps this result out of
   // both caches.
   const uint64_t generation = memCache_.generation();
@@ -145,7 +145,7 @@ SessionSummary AppCore::canonicalize(const SessionSummary& summary) {
 
 void AppCore::recomputeLiveNow() {
   if (!state_.recording) return;
-  quickWork_.post([this](std::stop_token) {
+  quickWork_.post([this](const std::stop_token&) {
     const int64_t now = parts_.clock->nowMs();
     SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
     onMain([this, summary = std::move(summary)]() mutable {
@@ -168,7 +168,7 @@ void AppCore::invalidateSynthesis() {
   memCache_.invalidate([this] { store_->settings().clearSynthCache(); });
 }
 
-void AppCore::liveSummaryLoop(std::stop_token stop) {
+void AppCore::liveSummaryLoop(const std::stop_token& stop) {
   while (parts_.sleeper->sleepFor(kLiveSummaryPeriod, stop)) {
     if (!recFlag_->get()) continue;
     const int64_t now = parts_.clock->nowMs();
@@ -183,7 +183,7 @@ void AppCore::liveSummaryLoop(std::stop_token stop) {
   }
 }
 
-void AppCore::liveNarrativeLoop(std::stop_token stop) {
+void AppCore::liveNarrativeLoop(const std::stop_token& stop) {
   while (parts_.sleeper->sleepFor(kLiveNarrativePeriod, stop)) {
     const int64_t now = parts_.clock->nowMs();
     const NarrativePacing::Tick tick = narrativePacing_.onTick(recFlag_->get(), now);

@@ -1,5 +1,7 @@
 #include "core/BackgroundQueue.h"
 
+#include <utility>
+
 #include "core/ThreadPriority.h"
 
 namespace tavro {
@@ -13,7 +15,7 @@ void BackgroundQueue::post(Work work) {
   if (stopped_) return;
   waiting_.push_back(std::move(work));
   if (!thread_.joinable()) {
-    thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
   }
   wake_.notify_one();
 }
@@ -35,7 +37,7 @@ void BackgroundQueue::stop() {
   // The jthread's destructor asks the running piece to stop and joins it.
 }
 
-void BackgroundQueue::run(std::stop_token stop) {
+void BackgroundQueue::run(const std::stop_token& stop) {
   ThreadPriority::lowerThisThread(nice_, name_);
   std::unique_lock guard(lock_);
   while (true) {

@@ -30,7 +30,7 @@ class BackgroundQueue {
   void stop();
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   const char* name_;
   int nice_;

@@ -44,7 +44,7 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 CaptureLoop::CaptureLoop(CaptureLoopParts parts) : parts_(std::move(parts)) {}
 
-void CaptureLoop::run(std::stop_token stop, Sleeper& sleeper) {
+void CaptureLoop::run(const std::stop_token& stop, Sleeper& sleeper) {
   while (!stop.stop_requested()) {
     const auto wait = pass();
     sleeper.sleepFor(wait, stop);

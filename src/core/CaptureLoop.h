@@ -54,7 +54,7 @@ class CaptureLoop {
   // One look; returns how long to wait before the next one.
   std::chrono::milliseconds pass();
   // Looks until `stop` is requested; a look in progress (and its writes) is finished.
-  void run(std::stop_token stop, Sleeper& sleeper);
+  void run(const std::stop_token& stop, Sleeper& sleeper);
 
   // The `screenshot.signals` line: app="…" window="…" repo="…" idle="…s", values unescaped.
   static std::string signalsText(const std::string& app, const std::optional<std::string>& title,

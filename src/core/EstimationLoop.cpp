@@ -44,14 +44,14 @@ std::optional<std::array<std::uint8_t, 32>> digestOf(const RgbaImage& image) {
 
 EstimationLoop::EstimationLoop(EstimationLoopParts parts) : parts_(std::move(parts)) {}
 
-void EstimationLoop::run(std::stop_token stop, Sleeper& sleeper) {
+void EstimationLoop::run(const std::stop_token& stop, Sleeper& sleeper) {
   while (!stop.stop_requested()) {
     const auto wait = pass(stop);
     if (wait.count() > 0) sleeper.sleepFor(wait, stop);
   }
 }
 
-std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
+std::chrono::milliseconds EstimationLoop::pass(const std::stop_token& stop) {
   const auto next = parts_.store->frames().nextPendingScreenshot();
   if (!next) return kNothingWaiting;
 
@@ -91,7 +91,7 @@ std::chrono::milliseconds EstimationLoop::pass(std::stop_token stop) {
 }
 
 std::optional<std::string> EstimationLoop::readText(const std::vector<std::uint8_t>& file,
-                                                    std::stop_token stop) {
+                                                    const std::stop_token& stop) {
   auto image = PngCodec::decode(file);
   std::optional<std::string> text;
   if (!image) {

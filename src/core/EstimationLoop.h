@@ -39,9 +39,9 @@ class EstimationLoop {
   explicit EstimationLoop(EstimationLoopParts parts);
 
   // One frame (or none); the wait before the next pass, zero to go on at once.
-  std::chrono::milliseconds pass(std::stop_token stop = {});
+  std::chrono::milliseconds pass(const std::stop_token& stop = {});
   // Passes until `stop`; a recognition in progress is cut short and not written.
-  void run(std::stop_token stop, Sleeper& sleeper);
+  void run(const std::stop_token& stop, Sleeper& sleeper);
 
   // How many times text recognition ran in this loop (for tests and benchmarks).
   int64_t recognitions() const { return recognitions_; }
@@ -53,7 +53,8 @@ class EstimationLoop {
     std::string description;
     std::string ocr;
   };
-  std::optional<std::string> readText(const std::vector<std::uint8_t>& file, std::stop_token stop);
+  std::optional<std::string> readText(const std::vector<std::uint8_t>& file,
+                                      const std::stop_token& stop);
 
   EstimationLoopParts parts_;
   // An estimate the database did not take yet; written again instead of read again.

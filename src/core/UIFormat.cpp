@@ -64,7 +64,7 @@ std::string elapsed(int64_t ms) {
 
 std::string clock(int64_t ms) {
   tzset();
-  const time_t t = static_cast<time_t>(floorDiv(ms, 1000));
+  const auto t = static_cast<time_t>(floorDiv(ms, 1000));
   struct tm parts {};
   if (localtime_r(&t, &parts) == nullptr) return "--:--";
   return fmt::format("{:02}:{:02}", parts.tm_hour, parts.tm_min);

@@ -30,7 +30,7 @@ class RefusedReply : public QNetworkReply {
     });
   }
   void abort() override {}
-  qint64 bytesAvailable() const override { return 0; }
+  [[nodiscard]] qint64 bytesAvailable() const override { return 0; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }

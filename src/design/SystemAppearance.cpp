@@ -45,7 +45,7 @@ SystemAppearance::SystemAppearance(QObject* parent) : QObject(parent) {
 }
 
 SystemAppearance* SystemAppearance::instance() {
-  static SystemAppearance* one = new SystemAppearance(qApp);
+  static auto* one = new SystemAppearance(qApp);
   return one;
 }
 

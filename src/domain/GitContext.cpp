@@ -16,7 +16,7 @@ GitContext::GitContext(std::shared_ptr<const FileProbe> files, std::vector<std::
 
 GitContext GitContext::fromEnv(const Environment& env, std::shared_ptr<const FileProbe> files) {
   auto roots = Git::workspaceRootsFromEnv(env, *files);
-  return GitContext(std::move(files), std::move(roots), 2, 600000, Git::homeDir(env));
+  return {std::move(files), std::move(roots), 2, 600000, Git::homeDir(env)};
 }
 
 std::vector<Git::RepoEntry> GitContext::scan() const {

@@ -16,7 +16,7 @@ bool sameOptional(const std::optional<std::string>& a, const std::optional<std::
 RawCapture RawCapture::fromWindow(const WindowSignal& window, int64_t tsMs) {
   std::optional<std::string> title = window.windowTitle;
   if (title && title->empty()) title.reset();
-  return RawCapture(window.appName, std::move(title), tsMs, std::nullopt);
+  return {window.appName, std::move(title), tsMs, std::nullopt};
 }
 
 bool operator==(const RawCapture& a, const RawCapture& b) {

@@ -203,7 +203,7 @@ std::optional<std::string> readFocused(std::int64_t pid, AtspiAccessible* rememb
 }  // namespace
 
 AtspiFocusReader::AtspiFocusReader() {
-  thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+  thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
 }
 
 AtspiFocusReader::~AtspiFocusReader() {
@@ -225,7 +225,7 @@ std::optional<std::string> AtspiFocusReader::focusedText(std::int64_t pid,
   return answer_;
 }
 
-void AtspiFocusReader::run(std::stop_token stop) {
+void AtspiFocusReader::run(const std::stop_token& stop) {
   // libatspi dispatches its bus messages on a GLib main context; left at the default one,
   // the application's main thread (Qt runs the default GLib loop) would run libatspi code
   // beside this thread. A context of our own, iterated only here, keeps it on this thread.

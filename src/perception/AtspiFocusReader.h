@@ -25,7 +25,7 @@ class AtspiFocusReader {
   std::optional<std::string> focusedText(std::int64_t pid, std::chrono::milliseconds timeout);
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   std::mutex mutex_;
   std::condition_variable_any wake_;

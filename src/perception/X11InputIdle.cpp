@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <memory>
+#include <utility>
 
 #include "perception/X11Connection.h"
 
@@ -22,7 +23,7 @@ double secondsSince(std::chrono::steady_clock::rep since) {
 }  // namespace
 
 X11InputIdle::X11InputIdle(std::string display) : displayName_(std::move(display)) {
-  thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+  thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
 }
 
 X11InputIdle::~X11InputIdle() {
@@ -43,7 +44,7 @@ std::optional<double> X11InputIdle::screenSaverIdle() const {
   return out;
 }
 
-void X11InputIdle::run(std::stop_token stop) {
+void X11InputIdle::run(const std::stop_token& stop) {
   using namespace std::chrono;
   while (!stop.stop_requested()) {
     auto conn =

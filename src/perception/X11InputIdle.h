@@ -25,7 +25,7 @@ class X11InputIdle {
   std::optional<double> keyIdleSecs() const;
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
   std::optional<double> screenSaverIdle() const;
 
   std::string displayName_;

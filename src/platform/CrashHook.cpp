@@ -1,9 +1,9 @@
 #include "platform/CrashHook.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstring>
 #include <vector>

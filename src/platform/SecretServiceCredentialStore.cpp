@@ -58,8 +58,8 @@ class ItemList {
   ~ItemList() { g_list_free_full(list_, g_object_unref); }
   ItemList(const ItemList&) = delete;
   ItemList& operator=(const ItemList&) = delete;
-  GList* get() const { return list_; }
-  bool empty() const { return list_ == nullptr; }
+  [[nodiscard]] GList* get() const { return list_; }
+  [[nodiscard]] bool empty() const { return list_ == nullptr; }
 
  private:
   GList* list_;

@@ -11,7 +11,7 @@ double amount(double rate, int64_t durationMs) {
 double roundedBillableMinutes(int64_t durationMs, int64_t incrementMin, RoundingMode mode) {
   const double minutes = static_cast<double>(durationMs) / 60'000.0;
   if (incrementMin < 1) return minutes;
-  const double increment = static_cast<double>(incrementMin);
+  const auto increment = static_cast<double>(incrementMin);
   const double q = minutes / increment;
   double rounded = 0;
   switch (mode) {

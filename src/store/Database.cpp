@@ -166,15 +166,15 @@ namespace {
 DbValue columnValue(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
-      return DbValue(static_cast<long long>(sqlite3_column_int64(stmt, i)));
+      return {static_cast<long long>(sqlite3_column_int64(stmt, i))};
     case SQLITE_FLOAT:
-      return DbValue(sqlite3_column_double(stmt, i));
+      return {sqlite3_column_double(stmt, i)};
     case SQLITE_NULL:
-      return DbValue();
+      return {};
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       const int bytes = sqlite3_column_bytes(stmt, i);
-      return DbValue(std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes)));
+      return {std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes))};
     }
   }
 }

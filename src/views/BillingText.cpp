@@ -1,6 +1,5 @@
 #include "BillingText.h"
 
-#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -41,7 +40,7 @@ std::optional<double> parseRate(const QString& text) {
   const QByteArray bytes = BillingText::trimmed(text).toUtf8();
   if (bytes.isEmpty()) return std::nullopt;
   // strtod skips leading white space (line breaks included); the field must not.
-  const unsigned char first = static_cast<unsigned char>(bytes.front());
+  const auto first = static_cast<unsigned char>(bytes.front());
   if (first == ' ' || (first >= '\t' && first <= '\r')) return std::nullopt;
   char* end = nullptr;
   const double value = strtod_l(bytes.constData(), &end, cLocale());

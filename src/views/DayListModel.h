@@ -22,16 +22,16 @@ class DayListModel : public QAbstractListModel {
 
   using QAbstractListModel::QAbstractListModel;
 
-  QVariantList calendar() const { return calendar_; }
+  [[nodiscard]] QVariantList calendar() const { return calendar_; }
   void setCalendar(const QVariantList& calendar);
-  int count() const { return static_cast<int>(days_.size()); }
+  [[nodiscard]] int count() const { return static_cast<int>(days_.size()); }
 
   // One listed day as {date, activeMs, level}; empty outside the list.
-  Q_INVOKABLE QVariantMap get(int row) const;
+  Q_INVOKABLE [[nodiscard]] QVariantMap get(int row) const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
+  [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+  [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+  [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
  Q_SIGNALS:
   void calendarChanged();

@@ -27,7 +27,7 @@ QVariantList HeatMap::columns(int year, const QVariantList& calendar, QDate toda
     byDate.insert(cell.value(QStringLiteral("date")).toString(), ms);
     most = std::max(most, ms);
   }
-  const double maxV = static_cast<double>(most);
+  const auto maxV = static_cast<double>(most);
 
   const QDate start(year, 1, 1);
   const QDate end(year, 12, 31);

@@ -2,10 +2,10 @@
 // Xlib after gtest: its macros (None, Bool) break gtest's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -19,8 +19,6 @@
 
 #include "support/TempDir.h"
 #include "support/XServer.h"
-
-extern char** environ;
 
 namespace {
 

@@ -151,17 +151,17 @@ TEST_F(Settings, PermissionsAreRequestedInOrderAndPublished) {
   struct Recording : FakePermissions {
     std::vector<std::string> calls;
     bool promptAccessibility() override {
-      calls.push_back("accessibility");
+      calls.emplace_back("accessibility");
       grants.accessibility = true;
       return true;
     }
     bool requestScreenRecording() override {
-      calls.push_back("screen");
+      calls.emplace_back("screen");
       return false;
     }
-    void openScreenRecordingSettings() override { calls.push_back("settings"); }
+    void openScreenRecordingSettings() override { calls.emplace_back("settings"); }
     PermissionStatus status() override {
-      calls.push_back("status");
+      calls.emplace_back("status");
       return grants;
     }
   };

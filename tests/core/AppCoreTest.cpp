@@ -328,7 +328,7 @@ TEST_F(AppCoreTest, ShutdownCutsTextRecognitionShortAndLetsTheGuardGo) {
     std::ofstream(png, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()),
                static_cast<std::streamsize>(bytes->size()));
-    store.frames().insertScreenshot(kNow, png, "app=\"A\" window=\"B\" repo=\"\" idle=\"0s\"", {});
+    store.frames().insertScreenshot(kNow, png, R"(app="A" window="B" repo="" idle="0s")", {});
   }
   recognizer->holdUntilStopped = true;
   auto core = std::make_unique<AppCore>(parts(/*loops=*/true));

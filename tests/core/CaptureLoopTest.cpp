@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "support/FakeCapture.h"
 #include "support/FakeClock.h"
@@ -282,7 +283,7 @@ TEST_F(CaptureLoopTest, TextsFromOtherProgramsAreRepairedAndFocusedTextRedacted)
 
 TEST_F(CaptureLoopTest, AStopEndsTheLoopDuringItsWait) {
   auto sleeper = std::make_shared<FakeSleeper>(clock, /*holdEveryWait=*/true);
-  std::jthread thread([&](std::stop_token stop) { loop->run(stop, *sleeper); });
+  std::jthread thread([&](std::stop_token stop) { loop->run(std::move(stop), *sleeper); });
   ASSERT_TRUE(sleeper->waitForWaits(1, std::chrono::seconds(5)));
   thread.request_stop();
   thread.join();

@@ -6,7 +6,7 @@ using namespace tavro;
 
 namespace {
 
-SynthFrame frame(std::string app, std::string window, std::string ocr = "") {
+SynthFrame frame(const std::string& app, const std::string& window, std::string ocr = "") {
   SynthFrame f;
   f.signals = "app=\"" + app + "\" window=\"" + window + "\"";
   f.category = "work";

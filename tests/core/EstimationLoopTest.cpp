@@ -14,8 +14,6 @@
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 using namespace tavro;
 using namespace tavro::test;
 using std::chrono::milliseconds;
@@ -25,7 +23,7 @@ namespace {
 constexpr int64_t kNow = 1'700'000'000'000;
 
 std::string signals(const std::string& window, const std::string& idle) {
-  return "app=\"Editor\" window=\"" + window + "\" repo=\"\" idle=\"" + idle + "\"";
+  return R"(app="Editor" window=")" + window + R"(" repo="" idle=")" + idle + "\"";
 }
 
 // Another process (the sqlite3 shell) that holds the write lock of a database file until
@@ -56,7 +54,7 @@ class LockingProcess {
         std::fgets(line, sizeof line, fromShell_) != nullptr && std::string(line) == "locked\n";
   }
   ~LockingProcess() { letGo(); }
-  bool locked() const { return locked_; }
+  [[nodiscard]] bool locked() const { return locked_; }
   void letGo() {
     if (toShell_ == nullptr) return;
     std::fputs("ROLLBACK;\n.quit\n", toShell_);
@@ -111,7 +109,7 @@ TEST_F(EstimationLoopTest, CategoryLabelAndTextComeFromTheFrame) {
       {"119s", "work"}, {"120s", "idle"}, {"4000s", "idle"}, {"12.5s", "work"}, {"", "work"}};
   int64_t ts = 1;
   for (const auto& c : cases) addFrame(ts++, signals("Report \xF0\x9F\x93\x8A Q3", c.idle), 1);
-  addFrame(ts++, "app=\"Editor\" window=\"\" repo=\"\"", 2);
+  addFrame(ts++, R"(app="Editor" window="" repo="")", 2);
   recognizer->text = "  Quarterly   report\n\n  draft sk-abcdef0123456789 ";
   for (std::size_t i = 0; i <= cases.size(); ++i) ASSERT_EQ(loop.pass().count(), 0);
   const auto r = rows();

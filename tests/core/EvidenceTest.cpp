@@ -38,7 +38,7 @@ TEST(Evidence, FirstFrameOfEachWindowInTimeOrderAtMostSix) {
       frame(6, R"(app="Code" window="main.rs")", "again"),
   };
   for (int k = 0; k < 8; ++k) {
-    frames.push_back(frame(10 + k, "app=\"A\" window=\"w" + std::to_string(k) + "\""));
+    frames.push_back(frame(10 + k, R"(app="A" window="w)" + std::to_string(k) + "\""));
   }
   const auto picks = Evidence::pickFrames(frames);
   EXPECT_EQ(windows(picks),

@@ -38,7 +38,7 @@ class FakePortal : public QObject {
     bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     QDBusConnection::disconnectFromBus("fake-portal");
   }
-  bool registered() const { return registered_; }
+  [[nodiscard]] bool registered() const { return registered_; }
 
   void change(uint scheme) {
     scheme_ = scheme;

@@ -31,16 +31,16 @@ TEST(Estimate, SignalFieldsAreReadWhereTheWriterPutsThem) {
       {signals("Code", "main.rs", "tavro", "3s"), "app", "Code"},
       {signals("Code", "main.rs", "tavro", "3s"), "repo", "tavro"},
       {signals("Code", "", "", "0s"), "window", ""},
-      {"app=\"Code\" window=\"unterminated", "window", std::nullopt},
+      {R"(app="Code" window="unterminated)", "window", std::nullopt},
       {"app=\"Code\"", "repo", std::nullopt},
       // A title cannot pose as the repository or idle fields that follow it...
-      {signals("Code", "x\" repo=\"acme\" idle=\"999s", "", "5s"), "repo", ""},
-      {signals("Code", "x\" repo=\"acme\" idle=\"999s", "", "5s"), "idle", "5s"},
+      {signals("Code", R"(x" repo="acme" idle="999s)", "", "5s"), "repo", ""},
+      {signals("Code", R"(x" repo="acme" idle="999s)", "", "5s"), "idle", "5s"},
       // ...and app and window still come from their first occurrence.
       {signals("Code", "app=\"Evil\"", "r", "1s"), "app", "Code"},
       {signals("Code", "say \"hi\" now", "r", "1s"), "window", "say "},
       // Only those two are read from the end; any other field from its first occurrence.
-      {"x=\"1\" x=\"2\"", "x", "1"},
+      {R"(x="1" x="2")", "x", "1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Estimate::signalStr(c.text, c.key), c.expected) << c.text << " / " << c.key;

@@ -63,9 +63,10 @@ class GitTree : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  std::string path(const std::string& rel) const { return root_ + "/" + rel; }
+  [[nodiscard]] std::string path(const std::string& rel) const { return root_ + "/" + rel; }
 
-  std::string dir(const std::string& rel) const {
+  // Makes the folder on disk; the returned path is there for callers that want it.
+  std::string dir(const std::string& rel) {
     fs::create_directories(path(rel));
     return path(rel);
   }
@@ -76,7 +77,7 @@ class GitTree : public ::testing::Test {
   }
 
   // A repository whose folder, HEAD and index all carry the given time.
-  std::string repo(const std::string& rel, int64_t ms = 0) const {
+  std::string repo(const std::string& rel, int64_t ms = 0) {
     file(rel + "/.git/HEAD", "ref: refs/heads/main\n");
     file(rel + "/.git/index");
     setTime(rel + "/.git/HEAD", ms);

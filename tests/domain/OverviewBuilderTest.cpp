@@ -14,7 +14,7 @@ namespace {
 
 std::string signals(const std::string& app, const std::string& repo,
                     const std::string& window = "w") {
-  return "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo + "\" idle=\"0s\"";
+  return "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo + R"(" idle="0s")";
 }
 
 OverviewRow row(int64_t ts, std::string day, std::string category, std::string sig) {
@@ -23,7 +23,7 @@ OverviewRow row(int64_t ts, std::string day, std::string category, std::string s
 
 // Local calendar day of a time, as the store computes it for a row.
 std::string localDay(int64_t ms) {
-  const time_t t = static_cast<time_t>(ms / 1000);
+  const auto t = static_cast<time_t>(ms / 1000);
   tm parts{};
   localtime_r(&t, &parts);
   char buf[16];

@@ -58,7 +58,7 @@ TEST(Records, RecordTextsCompareCanonicallyUnlessExact) {
   b.category = decomposed;
   b.evidence = {"app:" + decomposed};
   EXPECT_EQ(a, b);
-  b.evidence.push_back("x");
+  b.evidence.emplace_back("x");
   EXPECT_NE(a, b);
 
   Overview o{1, 2, 1, composed, 1, {{"2024-01-01", 1}}, {{composed, 1, 1}}, {}, composed};

@@ -35,7 +35,7 @@ class DesktopEntriesTest : public testing::Test {
     fs::create_directories((root_ / rel).parent_path());
     std::ofstream(root_ / rel) << text;
   }
-  DesktopEntries entries() const {
+  [[nodiscard]] DesktopEntries entries() const {
     return DesktopEntries({(root_ / "user").string(), (root_ / "system").string()});
   }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,8 +13,6 @@
 
 using namespace tavro;
 using namespace std::chrono_literals;
-
-extern char** environ;
 
 #ifdef TAVRO_FOCUS_FIXTURE
 

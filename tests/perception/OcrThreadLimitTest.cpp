@@ -17,8 +17,6 @@
 #include "support/ChildTest.h"
 #include "support/TempDir.h"
 
-extern char** environ;
-
 using namespace tavro;
 
 namespace {

@@ -51,7 +51,7 @@ class TestWindow {
     XMapRaised(dpy_, window_);
     XSync(dpy_, False);
   }
-  Window id() const { return window_; }
+  [[nodiscard]] Window id() const { return window_; }
 
  private:
   Display* dpy_;

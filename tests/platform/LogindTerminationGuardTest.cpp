@@ -88,7 +88,7 @@ class FakeLogind {
     for (int fd : readEnds_) ::close(fd);
   }
 
-  bool available() const { return connection_ != nullptr; }
+  [[nodiscard]] bool available() const { return connection_ != nullptr; }
 
   void announceShutdown(bool starting) {
     g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/login1",

@@ -1,10 +1,10 @@
 // The recording road on a real X server: the real window collector, screen capturer and
 // text recognizer under AppCore, while real windows with chosen titles come and go.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +24,6 @@
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
-
-extern char** environ;
 
 using namespace tavro;
 using namespace tavro::test;
@@ -60,7 +58,7 @@ class WordWindow {
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  bool ok() const { return ok_; }
+  [[nodiscard]] bool ok() const { return ok_; }
 
  private:
   pid_t pid_ = -1;

@@ -34,7 +34,7 @@ class StatusObject : public QDBusVirtualObject {
  public:
   std::atomic<bool> enabled{false};
 
-  QString introspect(const QString&) const override { return {}; }
+  [[nodiscard]] QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QLatin1String("Get")) return false;
     connection.send(message.createReply(QVariant::fromValue(QDBusVariant(enabled.load()))));

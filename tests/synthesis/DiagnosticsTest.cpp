@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <atomic>
 #include <condition_variable>
@@ -23,8 +23,6 @@
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "synthesis/CrashReporter.h"
-
-extern char** environ;
 
 namespace tavro {
 namespace {
@@ -53,7 +51,7 @@ class Collector {
                           });
     server_.start();
   }
-  std::string url() const { return server_.url("/api/diagnostics"); }
+  [[nodiscard]] std::string url() const { return server_.url("/api/diagnostics"); }
   std::vector<std::string> posts() {
     std::lock_guard guard(mutex_);
     return posts_;
@@ -109,7 +107,9 @@ struct Rig {
         endpoint, [] { return std::string("0123456789abcdef"); }, dir.path(), consented,
         [this] { return offline.load(); }, options);
   }
-  std::string queue() const { return readFile(dir.file(Diagnostics::kQueueFileName)); }
+  [[nodiscard]] std::string queue() const {
+    return readFile(dir.file(Diagnostics::kQueueFileName));
+  }
   // Three events queued while offline, then online again; the queue's lines.
   std::vector<std::string> queueThreeOffline(Diagnostics& diagnostics) {
     offline = true;
@@ -119,7 +119,7 @@ struct Rig {
     offline = false;
     return queued;
   }
-  bool queueExists() const {
+  [[nodiscard]] bool queueExists() const {
     return std::filesystem::exists(dir.file(Diagnostics::kQueueFileName));
   }
 };

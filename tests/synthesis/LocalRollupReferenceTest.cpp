@@ -499,8 +499,8 @@ class DayMaker {
     std::size_t frames = 0;
     const std::size_t target = 3999 + below(2);
     for (std::size_t v = below(30);; ++v) {
-      signals = lead + "app=\"Calc\" window=\"Q3 plan " + std::string(v, 'v') +
-                "\" repo=\"books\" idle=\"2s\"";
+      signals = lead + R"(app="Calc" window="Q3 plan )" + std::string(v, 'v') +
+                R"(" repo="books" idle="2s")";
       const std::size_t first = Unicode::graphemeCount(signals + " ");
       const std::size_t next = Unicode::graphemeCount(" " + signals + " ") - 1;
       if ((target - first) % next == 0) {
@@ -556,7 +556,7 @@ class DayMaker {
         {"2s\" app=\"slack", "Comms", true, RuleSource::user},
         {"x invoice", "Admin", false, RuleSource::user},
         // Longer than the rest and all in the signals text but its last character.
-        {"repo=\"\" idle=\"2s\" x", "Admin", false, RuleSource::user},
+        {R"(repo="" idle="2s" x)", "Admin", false, RuleSource::user},
     };
     std::vector<ActivityRule> rules;
     for (const ActivityRule& r : pool) {

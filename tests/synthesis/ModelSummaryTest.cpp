@@ -27,7 +27,7 @@ struct ScriptedModel : ChatModel {
   std::deque<Outcome> replies;
   std::vector<Call> calls;
 
-  std::string model() const override { return "test-model"; }
+  [[nodiscard]] std::string model() const override { return "test-model"; }
   Outcome chat(const std::string& system, const std::string& user, int64_t maxTokens, bool json,
                const std::optional<nlohmann::ordered_json>& schema) override {
     calls.push_back({system, user, maxTokens, json, schema});
@@ -113,7 +113,7 @@ TEST(ModelSummary, SegmentsFollowTheFrameIndexesAndRepliesTexts) {
       {"start":3,"end":99,"category":"nothing like it"}]})";
   const auto result = attempt(frames, content);
   ASSERT_TRUE(std::holds_alternative<SessionSummary>(result)) << failureOf(result);
-  const SessionSummary& s = std::get<SessionSummary>(result);
+  const auto& s = std::get<SessionSummary>(result);
   EXPECT_EQ(s.narrative, "You shipped - fast.");
   EXPECT_EQ(s.model, "test-model");
   ASSERT_EQ(s.segments.size(), 3u);
@@ -181,7 +181,7 @@ TEST(ModelSummary, OverlappingOrRepeatedRangesCountEachFrameOnce) {
       {"start":0,"end":2,"category":"Client work"},
       {"start":1,"end":2,"category":"Personal"},
       {"start":0,"end":3,"category":"Personal"}]})");
-  const SessionSummary& s = std::get<SessionSummary>(r);
+  const auto& s = std::get<SessionSummary>(r);
   // The second entry claims nothing and is dropped; the third keeps frame 3 only.
   ASSERT_EQ(s.segments.size(), 2u);
   EXPECT_EQ(s.segments[0].ms, 3 * kMin);
@@ -315,7 +315,7 @@ TEST(Recap, RepliesAreReadLenientlyAndNeverFail) {
       {reply(R"(Here: {"done":["Shipped the invoice export.","   "],"next":null} thanks)"),
        {{"Shipped the invoice export."}, std::nullopt}},
       {reply(R"({"done":[],"next":"null"})"), {}},
-      {reply("{\"done\":[\"  Wrote the brief " + dash + " v2 \"],\"next\":\" Send it " + dash +
+      {reply(R"({"done":["  Wrote the brief )" + dash + R"( v2 "],"next":" Send it )" + dash +
              " today \"}"),
        {{"  Wrote the brief - v2 "}, " Send it - today "}},
       {reply(R"({"done":"one thing"})"), {}},

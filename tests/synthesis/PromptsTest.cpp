@@ -87,11 +87,11 @@ TEST(Prompts, SystemPromptListsAreBounded) {
 TEST(Prompts, UserPromptGivesOneLinePerFrame) {
   const std::vector<SynthFrame> frames = {
       promptFrame(0, "  app=\"Code\" window=\"a\" \n", "A", ""),
-      promptFrame(4000, "app=\"Code\" window=\"b\"", "", " B \n"),
-      promptFrame(9000, "app=\"Code\" window=\"c\"", "A", "B"),
-      promptFrame(409000, "app=\"Mail\" window=\"d\"", " ", "\n", " label "),
-      promptFrame(409999, "app=\"Mail\" window=\"e\"", "", ""),
-      promptFrame(420000, "app=\"Notes\" window=\"f\"", "line1\nline2", ""),
+      promptFrame(4000, R"(app="Code" window="b")", "", " B \n"),
+      promptFrame(9000, R"(app="Code" window="c")", "A", "B"),
+      promptFrame(409000, R"(app="Mail" window="d")", " ", "\n", " label "),
+      promptFrame(409999, R"(app="Mail" window="e")", "", ""),
+      promptFrame(420000, R"(app="Notes" window="f")", "line1\nline2", ""),
   };
   EXPECT_EQ(Synthesizer::buildUserPrompt(frames, 430500), fixture("synthesis-user.txt"));
   EXPECT_EQ(Synthesizer::buildUserPrompt({}, 0), "");

@@ -103,7 +103,7 @@ TEST(ProviderResolver, OwnKeyModeWithoutAKeyCannotReachAProvider) {
   store->settings().setSetting("provider_mode", "byo_key");
   store->settings().setSetting("device_id", kDevice);
   MemoryCredentials keys;
-  for (std::optional<std::string> stored :
+  for (const std::optional<std::string>& stored :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
     keys.secret = stored;
     ProviderConfig config = ProviderResolver::resolveSynthesis(*store, keys, envOf({}));

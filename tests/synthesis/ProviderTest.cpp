@@ -49,7 +49,8 @@ class Endpoint {
     });
   }
   void start() { server_.start(); }
-  std::string url(const std::string& path = {}, const std::string& host = "127.0.0.1") const {
+  [[nodiscard]] std::string url(const std::string& path = {},
+                                const std::string& host = "127.0.0.1") const {
     return server_.url(path, host);
   }
   std::vector<Seen> seen() {

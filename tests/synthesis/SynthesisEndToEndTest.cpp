@@ -55,7 +55,7 @@ class SynthesisEndToEnd : public ::testing::Test {
     projects_ = {{"Pelmora", "pelmora-api"}, {"Acme", "acme"}};
   }
 
-  SynthesisInput input(int64_t pending) const {
+  [[nodiscard]] SynthesisInput input(int64_t pending) const {
     return {.frames = frames_,
             .fromMs = kFrom,
             .toMs = toMs_,
@@ -89,7 +89,7 @@ class ChatEndpoint {
         });
     server_.start();
   }
-  std::string base() const { return server_.url("/v1"); }
+  [[nodiscard]] std::string base() const { return server_.url("/v1"); }
   std::vector<nlohmann::json> bodies() {
     std::lock_guard lock(mutex_);
     return bodies_;

@@ -13,12 +13,12 @@ TEST(SynthesizerHelpers, ExtractJsonCutsTheFirstBalancedObject) {
   };
   const std::vector<Case> cases = {
       {"Here you go: {\"a\":1} ```", "{\"a\":1}"},
-      {"{\"t\":\"a } brace\",\"n\":{\"x\":\"\\\"}\"}} trailing {\"b\":2}",
-       "{\"t\":\"a } brace\",\"n\":{\"x\":\"\\\"}\"}}"},
+      {R"({"t":"a } brace","n":{"x":"\"}"}} trailing {"b":2})",
+       R"({"t":"a } brace","n":{"x":"\"}"}})"},
       {"{", std::nullopt},
       {"no object at all", std::nullopt},
       // Only the first "{" is tried: an unclosed one hides a later complete object.
-      {"{\"a\":\"x\" {\"b\":1}", std::nullopt},
+      {R"({"a":"x" {"b":1})", std::nullopt},
       {"{\"a\":\"\xFF\"}", "{\"a\":\"\xEF\xBF\xBD\"}"},
   };
   for (const Case& c : cases) {
@@ -78,7 +78,7 @@ TEST(SynthesizerHelpers, MatchProjectTakesTheLongestWholeWordTerm) {
 }
 
 TEST(SynthesizerHelpers, SignalValueReadsLikeTheEstimateRulesAndDropsEmptyValues) {
-  const std::string s = "app=\"Code\" window=\"x\\\" repo=\\\"forged\" repo=\"\" idle=\"5s\"";
+  const std::string s = R"(app="Code" window="x\" repo=\"forged" repo="" idle="5s")";
   EXPECT_EQ(Synthesizer::signalValue(s, "app"), "Code");
   EXPECT_EQ(Synthesizer::signalValue(s, "repo"), std::nullopt);
   EXPECT_EQ(Synthesizer::signalValue(s, "idle"), "5s");

@@ -13,8 +13,6 @@
 #include "support/TempDir.h"
 #include "synthesis/ProviderResolver.h"
 
-extern char** environ;
-
 namespace tavro {
 namespace {
 
