@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "app/AppCoreBridge.h"
 #include "app/CachedPermissions.h"
@@ -31,6 +33,9 @@
 #include "platform/LogindTerminationGuard.h"
 #include "platform/SecretServiceCredentialStore.h"
 #include "synthesis/Provider.h"
+
+// Last: Xlib's macros would break the headers above.
+#include <X11/Xlib.h>
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)
 Q_IMPORT_QML_PLUGIN(Tavro_DesignPlugin)
@@ -67,11 +72,50 @@ void quitOnTerminationSignals(QCoreApplication& app) {
 tavro::AppCore* liveCore = nullptr;
 tavro::AppCoreBridge* liveBridge = nullptr;
 
+std::mutex stopMutex;
+
 void stopCoreAtExit() {
   // The same orderly stop as a quit: requests answered or cut short, loops finish their
-  // current write and are joined, the termination guard is let go.
-  if (liveBridge != nullptr) liveBridge->finishRequests();
-  if (liveCore != nullptr) liveCore->shutdown();
+  // current write and are joined, the termination guard is let go. Once only, and a second
+  // caller on another thread waits until the first one is done.
+  const std::lock_guard lock(stopMutex);
+  tavro::AppCoreBridge* bridge = std::exchange(liveBridge, nullptr);
+  tavro::AppCore* core = std::exchange(liveCore, nullptr);
+  if (bridge != nullptr) bridge->finishRequests();
+  if (core != nullptr) core->shutdown();
+}
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// exit() destroys the static objects made after our atexit handler was registered (those
+// the loops' libraries and our own code create on first use) before that handler runs,
+// so the loops must stop before exit() begins. Qt says that the X connection broke just
+// before it calls exit(), so that warning is where the core stops.
+void stopCoreWhenTheDisplayGoes(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+  if (qtMessageHandler != nullptr) qtMessageHandler(type, context, message);
+  // Only Qt's own connection, which the GUI thread serves, ends the process this way; the
+  // loops' connections recover by themselves.
+  if (type == QtWarningMsg && message.startsWith(u"The X11 connection broke") &&
+      QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    stopCoreAtExit();
+  }
+}
+
+// Qt's GL rendering talks to the X server through an Xlib display of its own, from the
+// render thread. When the server goes away, Xlib ends the process from whichever thread
+// noticed first, racing the GUI thread's own exit(); two exits at once crash. The first
+// thread to notice stops the core and ends the process on the spot.
+void onQtDisplayLost(Display*, void*) {
+  stopCoreAtExit();
+  std::_Exit(1);
+}
+
+void stopCoreWhenQtDisplayIsLost() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr && x11->display() != nullptr) {
+    XSetIOErrorExitHandler(x11->display(), onQtDisplayLost, nullptr);
+  }
 }
 
 // An instance started by a relaunch waits for the one that started it to let go.
@@ -148,6 +192,8 @@ int main(int argc, char* argv[]) {
   liveCore = &core;
   liveBridge = &bridge;
   std::atexit(stopCoreAtExit);
+  qtMessageHandler = qInstallMessageHandler(stopCoreWhenTheDisplayGoes);
+  stopCoreWhenQtDisplayIsLost();
   struct Forget {
     ~Forget() {
       liveBridge = nullptr;
