@@ -115,20 +115,7 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
         tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync", window}, display),
         0);
     tavro::test::Accessibility a11y;
-    tavro::test::Accessibility::Node start;
-    if (a11y.attach(app, 30s) &&
-        a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
-      const auto at = tavro::test::Accessibility::centre(start);
-      ASSERT_TRUE(at.has_value());
-      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
-                                                std::to_string(at->first),
-                                                std::to_string(at->second), "click", "1"},
-                                               display),
-                0);
-      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
-    } else {
-      ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "Tab", "space"}, display), 0);
-    }
+    const bool attached = a11y.attach(app, 30s);
     const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
     auto count = [&](const std::string& sql) {
       try {
@@ -137,9 +124,27 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
         return 0LL;  // not there yet, or being written
       }
     };
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (count("SELECT COUNT(*) FROM screenshot") == 0 && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(100ms);
+    // A click that lands while a loaded machine is still laying the page out is lost; the
+    // button is pressed again while it is still there (once recording runs, it is gone).
+    for (int attempt = 0; attempt < 3 && count("SELECT COUNT(*) FROM screenshot") == 0; ++attempt) {
+      tavro::test::Accessibility::Node start;
+      if (attached && a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
+        const auto at = tavro::test::Accessibility::centre(start);
+        ASSERT_TRUE(at.has_value());
+        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
+                                                  std::to_string(at->first),
+                                                  std::to_string(at->second), "click", "1"},
+                                                 display),
+                  0);
+        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
+      } else if (attempt == 0) {
+        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "Tab", "space"}, display), 0);
+      }
+      const auto end = std::chrono::steady_clock::now() + 20s;
+      while (count("SELECT COUNT(*) FROM screenshot") == 0 &&
+             std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(100ms);
+      }
     }
     ASSERT_GT(count("SELECT COUNT(*) FROM screenshot"), 0) << "recording did not start";
 
