@@ -196,6 +196,7 @@ int main(int argc, char* argv[]) {
   stopCoreWhenQtDisplayIsLost();
   struct Forget {
     ~Forget() {
+      const std::lock_guard lock(stopMutex);
       liveBridge = nullptr;
       liveCore = nullptr;
     }
