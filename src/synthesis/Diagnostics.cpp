@@ -80,11 +80,6 @@ Diagnostics::Diagnostics(std::string endpoint, DeviceHash deviceHash, const std:
   flush();
 }
 
-Diagnostics::~Diagnostics() {
-  worker_.request_stop();
-  if (worker_.joinable()) worker_.join();
-}
-
 void Diagnostics::workerLoop(const std::stop_token& stop) {
   std::unique_lock guard(workerLock_);
   for (;;) {
@@ -254,9 +249,7 @@ bool Diagnostics::post(const std::string& line) {
   if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
   if (logRequest_) {
     NetworkLogEntry entry;
-    entry.tsMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    entry.tsMs = clock_->nowMs();
     entry.feature = "diagnostics";
     std::tie(entry.host, entry.path) = Provider::splitHostPath(endpoint_);
     entry.status = status;

@@ -55,7 +55,7 @@ class Diagnostics {
                     std::move(isOffline), Options()) {}
   // Ends the worker after the pass that runs now; passes not yet started are dropped (the
   // events stay in the file).
-  ~Diagnostics();
+  ~Diagnostics() = default;
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;
 
