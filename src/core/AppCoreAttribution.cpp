@@ -31,7 +31,9 @@ constexpr std::chrono::milliseconds kBusyPoll{2000};
 
 constexpr double kModelConfidence = 0.6;
 
-std::optional<int64_t> parseTime(const std::optional<std::string>& text) {
+// The stored mark; empty when there is none or it is not a time.
+std::optional<int64_t> unattributedSince(const SettingStore& settings) {
+  const std::optional<std::string> text = settings.setting(kUnattributedSince);
   if (!text || text->empty()) return std::nullopt;
   try {
     std::size_t used = 0;
@@ -136,21 +138,21 @@ int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std
 
 void AppCore::noteRecordingStarted() {
   // An older mark stays: its days are still waiting.
-  if (!parseTime(store_->settings().setting(kUnattributedSince))) {
+  if (!unattributedSince(store_->settings())) {
     store_->settings().setSetting(kUnattributedSince, std::to_string(state_.recordingSinceMs));
   }
 }
 
 void AppCore::startPostStopAttribution() {
   const int64_t since =
-      std::min(parseTime(store_->settings().setting(kUnattributedSince)).value_or(state_.recordingSinceMs),
+      std::min(unattributedSince(store_->settings()).value_or(state_.recordingSinceMs),
                state_.recordingSinceMs);
   attributionWork_.post(
       [this, since](std::stop_token stop) { attributeRecordedDays(since, std::move(stop)); });
 }
 
 void AppCore::catchUpAttribution() {
-  if (const auto since = parseTime(store_->settings().setting(kUnattributedSince))) {
+  if (const auto since = unattributedSince(store_->settings())) {
     attributionWork_.post([this, since = *since](std::stop_token stop) {
       attributeRecordedDays(since, std::move(stop));
     });
