@@ -204,6 +204,9 @@ class AppCore {
   void liveNarrativeLoop(const std::stop_token& stop);
   void startPostStopAttribution();
   void invalidateSynthesis();
+  // Today's local rollup so far, published from the main thread unless it has seen a stop
+  // meanwhile; with `refreshQuestions` the pending questions are read again after it.
+  void publishLiveRollup(bool refreshQuestions);
 
   // Synthesis helpers.
   SynthesisInput synthesisInput(int64_t from, int64_t to, std::vector<SynthFrame> frames,

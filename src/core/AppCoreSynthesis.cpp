@@ -143,18 +143,21 @@ SessionSummary AppCore::canonicalize(const SessionSummary& summary) {
   return out;
 }
 
+void AppCore::publishLiveRollup(bool refreshQuestions) {
+  const int64_t now = parts_.clock->nowMs();
+  SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
+  onMain([this, refreshQuestions, summary = std::move(summary)]() mutable {
+    // A stop the main thread has seen publishes nothing more.
+    if (!state_.recording) return;
+    publish(&AppState::liveSummary, StateField::liveSummary,
+            std::optional<SessionSummary>(std::move(summary)));
+    if (refreshQuestions) refreshSuggestions();
+  });
+}
+
 void AppCore::recomputeLiveNow() {
   if (!state_.recording) return;
-  quickWork_.post([this](const std::stop_token&) {
-    const int64_t now = parts_.clock->nowMs();
-    SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
-    onMain([this, summary = std::move(summary)]() mutable {
-      if (state_.recording) {
-        publish(&AppState::liveSummary, StateField::liveSummary,
-                std::optional<SessionSummary>(std::move(summary)));
-      }
-    });
-  });
+  quickWork_.post([this](const std::stop_token&) { publishLiveRollup(false); });
 }
 
 std::optional<LiveNarrative> AppCore::liveNarrativeFor(int64_t spanFromMs) const {
@@ -170,16 +173,7 @@ void AppCore::invalidateSynthesis() {
 
 void AppCore::liveSummaryLoop(const std::stop_token& stop) {
   while (parts_.sleeper->sleepFor(kLiveSummaryPeriod, stop)) {
-    if (!recFlag_->get()) continue;
-    const int64_t now = parts_.clock->nowMs();
-    SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
-    onMain([this, summary = std::move(summary)]() mutable {
-      // A stop the main thread has seen publishes nothing more.
-      if (!state_.recording) return;
-      publish(&AppState::liveSummary, StateField::liveSummary,
-              std::optional<SessionSummary>(std::move(summary)));
-      refreshSuggestions();
-    });
+    if (recFlag_->get()) publishLiveRollup(true);
   }
 }
 
