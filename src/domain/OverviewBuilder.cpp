@@ -65,10 +65,6 @@ bool byTimeThenName(const NamedStat& a, const NamedStat& b) {
 
 }  // namespace
 
-bool eqIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  return Ascii::equalIgnoringCase(a, b);
-}
-
 struct Accumulator::State {
   Overview out;
   TextMap<RepoTotals> repos;
@@ -136,7 +132,7 @@ void Accumulator::add(const OverviewRowView& row) {
   s.day = nullptr;
   s.app = nullptr;
   const auto& selected = s.out.selected;
-  s.counted = !selected || eqIgnoreAsciiCase(repo, *selected);
+  s.counted = !selected || Ascii::equalIgnoringCase(repo, *selected);
   if (s.idle) return;
 
   DayTotals& day = s.dayOf(row.day);

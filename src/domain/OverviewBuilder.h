@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/Overview.h"
@@ -37,8 +36,5 @@ class Accumulator {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// Equal UTF-8 length and equal bytes once ASCII letters are folded.
-bool eqIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace tavro::OverviewBuilder

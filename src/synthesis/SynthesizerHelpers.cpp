@@ -40,23 +40,21 @@ std::optional<std::string> extractJSON(std::string_view text) {
   return std::nullopt;
 }
 
-std::string asciiLower(std::string_view text) { return Ascii::lower(text); }
-
 std::pair<std::string, bool> normalizeCategory(std::string_view name,
                                                const std::vector<CatDesc>& cats) {
   const std::string trimmed = Unicode::trim(name);
   if (!cats.empty()) {
-    const std::string key = asciiLower(trimmed);
+    const std::string key = Ascii::lower(trimmed);
     for (const CatDesc& c : cats) {
       // A name typed decomposed still names the same category as its composed form.
-      if (Unicode::canonicallyEqual(asciiLower(c.name), key)) return {c.name, c.billableDefault};
+      if (Unicode::canonicallyEqual(Ascii::lower(c.name), key)) return {c.name, c.billableDefault};
     }
     for (const CatDesc& c : cats) {
       if (!c.isIdle) return {c.name, c.billableDefault};
     }
     return {cats.front().name, cats.front().billableDefault};
   }
-  std::string result = trimmed.empty() ? std::string("work") : asciiLower(trimmed);
+  std::string result = trimmed.empty() ? std::string("work") : Ascii::lower(trimmed);
   const bool billable =
       result != "leisure" && result != "idle" && result != "break" && result != "personal";
   return {std::move(result), billable};

@@ -25,9 +25,6 @@ std::optional<std::string> extractJSON(std::string_view text);
 std::pair<std::string, bool> normalizeCategory(std::string_view name,
                                                const std::vector<CatDesc>& cats);
 
-// Lowers "A" to "Z" only; accented and non-Latin capitals stay.
-std::string asciiLower(std::string_view text);
-
 std::optional<CatDesc> idleCategory(const std::vector<CatDesc>& cats);
 
 // The project whose longest hint term (3 characters or more) occurs as a whole word in

@@ -9,6 +9,7 @@
 #include "synthesis/RunRuleIndex.h"
 #include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::Synthesizer {
@@ -90,7 +91,7 @@ class Rollup {
       if (cat == keyOfCategory.end()) {
         cat = keyOfCategory
                   .emplace(frames[i].category,
-                           categories_.id(asciiLower(Unicode::trim(frames[i].category))))
+                           categories_.id(Ascii::lower(Unicode::trim(frames[i].category))))
                   .first;
       }
       catIds_.push_back(cat->second);
@@ -485,9 +486,9 @@ class Rollup {
 }  // namespace
 
 std::string activityKey(const SynthFrame& frame) {
-  if (auto repo = signalValue(frame.signals, "repo")) return "r:" + asciiLower(*repo);
-  if (auto window = signalValue(frame.signals, "window")) return "w:" + asciiLower(*window);
-  if (auto app = signalValue(frame.signals, "app")) return "a:" + asciiLower(*app);
+  if (auto repo = signalValue(frame.signals, "repo")) return "r:" + Ascii::lower(*repo);
+  if (auto window = signalValue(frame.signals, "window")) return "w:" + Ascii::lower(*window);
+  if (auto app = signalValue(frame.signals, "app")) return "a:" + Ascii::lower(*app);
   return "?";
 }
 

@@ -8,6 +8,7 @@
 #include "domain/Git.h"
 #include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 namespace tavro::Synthesizer {
@@ -52,7 +53,7 @@ std::vector<Subject> detectSubjects(const std::vector<SynthFrame>& frames, int64
   std::map<std::string, Entry> entries;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const SynthFrame& f = frames[i];
-    if (asciiLower(Unicode::trim(f.category)) == "idle") continue;
+    if (Ascii::lower(Unicode::trim(f.category)) == "idle") continue;
     const std::string app = signalValue(f.signals, "app").value_or("");
     const std::string window = signalValue(f.signals, "window").value_or("");
     const std::string repo = signalValue(f.signals, "repo").value_or("");

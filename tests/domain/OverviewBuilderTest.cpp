@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "text/Ascii.h"
+
 using namespace tavro;
 
 namespace {
@@ -135,8 +137,8 @@ TEST(OverviewBuilder, FilterNarrowsAllButTheRepositoryList) {
   const Overview umlaut = OverviewBuilder::build(
       {row(0, "2026-01-01", "work", signals("A", "\u00E4rger"))}, 10, std::string("\u00C4rger"));
   EXPECT_EQ(umlaut.totalActiveMs, 0);
-  EXPECT_FALSE(OverviewBuilder::eqIgnoreAsciiCase("\u212A", "k"));
-  EXPECT_TRUE(OverviewBuilder::eqIgnoreAsciiCase("MyRepo-\u00E9", "myrepo-\u00E9"));
+  EXPECT_FALSE(Ascii::equalIgnoringCase("\u212A", "k"));
+  EXPECT_TRUE(Ascii::equalIgnoringCase("MyRepo-\u00E9", "myrepo-\u00E9"));
 }
 
 TEST(OverviewBuilder, OrderingTiesAndTheEightMostActiveApps) {

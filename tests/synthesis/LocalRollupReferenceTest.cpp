@@ -11,6 +11,7 @@
 #include "domain/Estimate.h"
 #include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerRollup.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 // The local rollup keeps its runs in a linked list, resumes its passes next to the last
@@ -55,7 +56,7 @@ class PlainRollup {
       const int64_t end = i + 1 < f_.size() ? f_[i + 1].ts : in.toMs;
       dwell_.push_back(std::clamp<int64_t>(end - f_[i].ts, 0, kMaxDwell));
       keys_.push_back(key(f_[i]));
-      cats_.push_back(Synthesizer::asciiLower(Unicode::trim(f_[i].category)));
+      cats_.push_back(Ascii::lower(Unicode::trim(f_[i].category)));
     }
   }
 
@@ -90,7 +91,7 @@ class PlainRollup {
     for (const auto& [field, prefix] :
          {std::pair{"repo", "r:"}, std::pair{"window", "w:"}, std::pair{"app", "a:"}}) {
       if (auto v = Synthesizer::signalValue(f.signals, field)) {
-        return prefix + Synthesizer::asciiLower(*v);
+        return prefix + Ascii::lower(*v);
       }
     }
     return "?";

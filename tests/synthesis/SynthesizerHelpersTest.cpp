@@ -2,6 +2,7 @@
 
 #include "synthesis/SynthesizerHelpers.h"
 #include "synthesis/SynthesizerText.h"
+#include "text/Ascii.h"
 #include "text/Unicode.h"
 
 using namespace tavro;
@@ -54,7 +55,7 @@ TEST(SynthesizerHelpers, NormalizeCategoryMapsOntoConfiguredCategories) {
     EXPECT_EQ(name, c.expectedName) << c.name;
     EXPECT_EQ(billable, c.expectedBillable) << c.name;
   }
-  EXPECT_EQ(Synthesizer::asciiLower("ÉCOLE Abc"), "École abc");
+  EXPECT_EQ(Ascii::lower("ÉCOLE Abc"), "École abc");
 }
 
 TEST(SynthesizerHelpers, MatchProjectTakesTheLongestWholeWordTerm) {
