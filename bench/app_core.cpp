@@ -17,10 +17,10 @@
 #include "core/AppCore.h"
 #include "core/AttributionPrompt.h"
 #include "core/UIFormat.h"
-#include "store/Database.h"
-#include "store/Store.h"
 #include "gen/SynthData.h"
 #include "gen/YearData.h"
+#include "store/Database.h"
+#include "store/Store.h"
 #include "support/ChatEndpoint.h"
 #include "support/FakePlatform.h"
 #include "synthesis/NetworkLog.h"
@@ -50,11 +50,11 @@ std::size_t dayFrames() { return smallFill() ? 200 : 10'000; }
 AppCoreParts partsFor(const std::string& dataDir, const std::string& modelBase) {
   return AppCoreParts{
       .dataDir = dataDir,
-      .environment = std::make_shared<test::MapEnvironment>(std::map<std::string, std::string>{
-          {"TAVRO_WORKSPACE_ROOTS", ""},
-          {"TAVRO_PROXY_URL", modelBase},
-          {"OPENROUTER_SYNTHESIS_MODEL", "bench/summary"},
-          {"OPENROUTER_TEXT_MODEL", "bench/attribution"}}),
+      .environment = std::make_shared<test::MapEnvironment>(
+          std::map<std::string, std::string>{{"TAVRO_WORKSPACE_ROOTS", ""},
+                                             {"TAVRO_PROXY_URL", modelBase},
+                                             {"OPENROUTER_SYNTHESIS_MODEL", "bench/summary"},
+                                             {"OPENROUTER_TEXT_MODEL", "bench/attribution"}}),
       .startLoops = false,
   };
 }
@@ -155,8 +155,8 @@ void BM_Attribution40SegmentDay(benchmark::State& state) {
   std::vector<SynthFrame> frames;
   for (int i = 0; i < kSegments; ++i) {
     const std::string repo = i % 2 == 0 ? "repo-" + std::to_string((i / 2 % 6) * 2) : "";
-    const std::string signals = "app=\"Code\" window=\"Task " + std::to_string(i) + "\" repo=\"" +
-                                repo + "\" idle=\"1s\"";
+    const std::string signals =
+        "app=\"Code\" window=\"Task " + std::to_string(i) + "\" repo=\"" + repo + "\" idle=\"1s\"";
     for (int f = 0; f < kFramesPerSegment; ++f, ts += 20'000) {
       frames.push_back({.ts = ts,
                         .signals = signals,
@@ -175,12 +175,13 @@ void BM_Attribution40SegmentDay(benchmark::State& state) {
   for (int p = 0; p < 12; ++p) {
     Hints hints;
     if (p % 2 == 0) hints.repoPaths = {"repo-" + std::to_string(p)};
-    projects.push_back(store.catalog().createProject({.clientId = client,
-                                                      .name = "Project " + std::to_string(p),
-                                                      .description = "Engagement " + std::to_string(p),
-                                                      .billable = true,
-                                                      .currency = "EUR",
-                                                      .hints = hints}));
+    projects.push_back(
+        store.catalog().createProject({.clientId = client,
+                                       .name = "Project " + std::to_string(p),
+                                       .description = "Engagement " + std::to_string(p),
+                                       .billable = true,
+                                       .currency = "EUR",
+                                       .hints = hints}));
   }
   for (int k = 1; k <= kSegments / 2; ++k) {
     attribution += std::to_string(k) + ": " + std::to_string(projects[k % 12]) + "\n";

@@ -11,8 +11,8 @@
 #include <csignal>
 
 #include <chrono>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,8 +118,8 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
       }
     };
     Window window = 0;
-    const bool shown = waitFor(
-        [&] { return (window = findTavro(dpy, DefaultRootWindow(dpy), pid)) != 0; }, 30s);
+    const bool shown =
+        waitFor([&] { return (window = findTavro(dpy, DefaultRootWindow(dpy), pid)) != 0; }, 30s);
     // Recording on from the keyboard: the switch is the window's first control.
     const bool recording =
         shown &&
@@ -139,8 +139,9 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     }
     const bool read =
         recording &&
-        waitFor([&] { return count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL") > 0; },
-                90s);
+        waitFor(
+            [&] { return count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL") > 0; },
+            90s);
     // Let the loops go through a few more looks with the window closed.
     if (read) std::this_thread::sleep_for(15s);
     state.counters["rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;

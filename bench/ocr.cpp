@@ -16,8 +16,8 @@
 #include <map>
 #include <sstream>
 
-#include "gen/TextScreen.h"
 #include "domain/PngCodec.h"
+#include "gen/TextScreen.h"
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
 

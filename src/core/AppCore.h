@@ -16,6 +16,7 @@
 #include "core/AtomicBool.h"
 #include "core/AttributionResult.h"
 #include "core/BackgroundQueue.h"
+#include "core/CredentialStore.h"
 #include "core/NarrativePacing.h"
 #include "core/ProviderSettingsResult.h"
 #include "core/RecapResult.h"
@@ -38,7 +39,6 @@
 #include "model/Suggestion.h"
 #include "model/Task.h"
 #include "store/Store.h"
-#include "core/CredentialStore.h"
 #include "synthesis/ProviderResolver.h"
 #include "synthesis/SynthesisInput.h"
 

@@ -130,10 +130,10 @@ int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std
   }
   // The blocks the user kept are read in the same transaction as the replacement, so
   // nothing that changes in between can be counted twice.
-  return store_->blocks().replaceSuggestedCascade(from, to,
-                                         [&](const std::vector<BlockCoverage::Span>& covering) {
-                                           return BlockCoverage::uncovered(planned, covering);
-                                         });
+  return store_->blocks().replaceSuggestedCascade(
+      from, to, [&](const std::vector<BlockCoverage::Span>& covering) {
+        return BlockCoverage::uncovered(planned, covering);
+      });
 }
 
 void AppCore::noteRecordingStarted() {
@@ -180,7 +180,7 @@ void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop
   onMain([this] {
     // A recording started meanwhile keeps its own mark.
     store_->settings().setSetting(kUnattributedSince,
-                       state_.recording ? std::to_string(state_.recordingSinceMs) : "");
+                                  state_.recording ? std::to_string(state_.recordingSinceMs) : "");
   });
 }
 

@@ -22,7 +22,8 @@ bool AppCore::reclassifySegment(const SessionSegment& segment, const std::string
   if (token.empty() || Corrections::isBrowserWord(token)) return false;
   const bool billable = Corrections::billableFor(category, store_->catalog().listCategories());
   const std::string matchValue = Unicode::lower(token);
-  store_->rules().upsertActivityRule(matchValue, category, billable, RuleSource::user, parts_.clock->nowMs());
+  store_->rules().upsertActivityRule(matchValue, category, billable, RuleSource::user,
+                                     parts_.clock->nowMs());
   // "Saved" only when the rule is really there.
   const std::vector<ActivityRule> rules = store_->rules().activityRules();
   const bool stored = std::any_of(rules.begin(), rules.end(), [&](const ActivityRule& r) {
@@ -31,8 +32,8 @@ bool AppCore::reclassifySegment(const SessionSegment& segment, const std::string
   if (!stored) return false;
   for (const WorkBlock& block : store_->blocks().blocksOverlapping(segment.startMs, end)) {
     if (block.locked || !block.id) continue;
-    store_->blocks().updateBlock(*block.id, block.projectId, block.taskId, category, BlockStatus::edited,
-                        billable);
+    store_->blocks().updateBlock(*block.id, block.projectId, block.taskId, category,
+                                 BlockStatus::edited, billable);
   }
   invalidateSynthesis();
   return true;
@@ -41,7 +42,8 @@ bool AppCore::reclassifySegment(const SessionSegment& segment, const std::string
 void AppCore::answerSuggestion(const Suggestion& suggestion, const std::string& category,
                                bool billable) {
   const int64_t now = parts_.clock->nowMs();
-  store_->rules().upsertActivityRule(Unicode::lower(suggestion.subject), category, billable, RuleSource::user, now);
+  store_->rules().upsertActivityRule(Unicode::lower(suggestion.subject), category, billable,
+                                     RuleSource::user, now);
   store_->rules().setSuggestionStatus(suggestion.id, SuggestionStatus::answered, now);
   refreshSuggestions();
   invalidateSynthesis();
@@ -49,7 +51,8 @@ void AppCore::answerSuggestion(const Suggestion& suggestion, const std::string& 
 }
 
 void AppCore::dismissSuggestion(const Suggestion& suggestion) {
-  store_->rules().setSuggestionStatus(suggestion.id, SuggestionStatus::dismissed, parts_.clock->nowMs());
+  store_->rules().setSuggestionStatus(suggestion.id, SuggestionStatus::dismissed,
+                                      parts_.clock->nowMs());
   refreshSuggestions();
 }
 

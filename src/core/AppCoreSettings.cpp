@@ -83,7 +83,8 @@ ProviderSettingsView AppCore::providerSettings() {
   ProviderSettingsView view;
   const std::optional<std::string> mode = store_->settings().setting("provider_mode");
   view.mode = !mode || mode->empty() || *mode == "local" ? "proxy" : *mode;
-  if (auto url = store_->settings().setting("byok_base_url"); url && !url->empty()) view.byokBaseUrl = url;
+  if (auto url = store_->settings().setting("byok_base_url"); url && !url->empty())
+    view.byokBaseUrl = url;
   // The keyring is never asked from here (this runs while views draw): the presence comes
   // from the last look-up in the background. An older key still in the settings counts.
   bool present = false;
@@ -132,9 +133,13 @@ ProviderSettingsResult AppCore::setProviderSettings(const ProviderSettingsUpdate
   return {true, message};
 }
 
-std::string AppCore::profileRole() { return store_->settings().setting("profile_role").value_or(""); }
+std::string AppCore::profileRole() {
+  return store_->settings().setting("profile_role").value_or("");
+}
 
-std::string AppCore::profileSummary() { return store_->settings().setting("profile_summary").value_or(""); }
+std::string AppCore::profileSummary() {
+  return store_->settings().setting("profile_summary").value_or("");
+}
 
 bool AppCore::setProfileRole(const std::string& text) { return storeSetting("profile_role", text); }
 
@@ -173,9 +178,7 @@ int64_t AppCore::createClient(const Client& client) {
   return store_->catalog().createClient(client.name, client.defaultRate, client.currency);
 }
 
-bool AppCore::updateClient(const Client& client) {
-  return store_->catalog().updateClient(client);
-}
+bool AppCore::updateClient(const Client& client) { return store_->catalog().updateClient(client); }
 
 bool AppCore::archiveClient(int64_t id) {
   // The store archives the client's projects in the same transaction.

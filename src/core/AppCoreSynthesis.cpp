@@ -44,7 +44,8 @@ void AppCore::drainBackgroundWork() {
 }
 
 std::optional<std::string> AppCore::profilePrompt() {
-  return ProfilePrompt::build(store_->settings().setting("profile_role"), store_->settings().setting("profile_summary"));
+  return ProfilePrompt::build(store_->settings().setting("profile_role"),
+                              store_->settings().setting("profile_summary"));
 }
 
 SynthesisInput AppCore::synthesisInput(int64_t from, int64_t to, std::vector<SynthFrame> frames,
@@ -115,7 +116,7 @@ SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::st
   if (!result.degraded) {
     persist = [&] {
       store_->settings().putSynthCache(from, key.frameCount, key.newestTs, result.toJsonText(),
-                            parts_.clock->nowMs());
+                                       parts_.clock->nowMs());
     };
   }
   memCache_.storeIfCurrent(key, result, generation, persist);

@@ -70,8 +70,7 @@ void prepare(tesseract::TessBaseAPI& api, bool retryInverted) {
 }
 
 // The lines of the page set on the engine, in reading order; absent when none was read.
-std::optional<std::string> readLines(tesseract::TessBaseAPI& api,
-                                     tesseract::ETEXT_DESC* monitor) {
+std::optional<std::string> readLines(tesseract::TessBaseAPI& api, tesseract::ETEXT_DESC* monitor) {
   api.SetSourceResolution(kScreenDpi);
   std::string out;
   bool any = false;

@@ -116,9 +116,8 @@ int64_t BlockStore::deleteSuggestedCascade(int64_t from, int64_t to) {
 
 int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
                                             const std::vector<WorkBlock>& blocks) {
-  return access_.write("replaceSuggestedCascade", [&](DbConnection& db) {
-    return replaceSuggestedIn(db, from, to, blocks);
-  });
+  return access_.write("replaceSuggestedCascade",
+                       [&](DbConnection& db) { return replaceSuggestedIn(db, from, to, blocks); });
 }
 
 int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to, const BlockPlanner& plan) {

@@ -5,9 +5,9 @@
 // Accessibility (glib) first, before headers whose macros could meet it.
 #include "support/Accessibility.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -102,10 +102,9 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
     const pid_t app = spawnWith({TAVRO_APP_BINARY}, env);
     ASSERT_GT(app, 0);
 
-    const std::string window = firstLineOf(
-        {"timeout", "30", "xdotool", "search", "--sync", "--pid", std::to_string(app), "--name",
-         "^Tavro$"},
-        display);
+    const std::string window = firstLineOf({"timeout", "30", "xdotool", "search", "--sync", "--pid",
+                                            std::to_string(app), "--name", "^Tavro$"},
+                                           display);
     ASSERT_FALSE(window.empty());
     // Recording on: while a grant is missing the window shows the onboarding page, whose
     // button (found over the accessibility bus, clicked on the display) starts it; otherwise
@@ -131,10 +130,10 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
       if (attached && a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
         const auto at = tavro::test::Accessibility::centre(start);
         ASSERT_TRUE(at.has_value());
-        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
-                                                  std::to_string(at->first),
-                                                  std::to_string(at->second), "click", "1"},
-                                                 display),
+        ASSERT_EQ(tavro::testsupport::runProgram(
+                      {"xdotool", "mousemove", "--sync", std::to_string(at->first),
+                       std::to_string(at->second), "click", "1"},
+                      display),
                   0);
         ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
       } else if (attempt == 0) {

@@ -126,7 +126,8 @@ std::pair<int, std::string> answer(const nlohmann::json& body) {
     bool inActivities = false;
     while (std::getline(again, line)) {
       if (line == "Activities:") inActivities = true;
-      if (inActivities && std::regex_search(line, m, activity)) reply += m[1].str() + ": " + acme + "\n";
+      if (inActivities && std::regex_search(line, m, activity))
+        reply += m[1].str() + ": " + acme + "\n";
     }
     return {200, testsupport::chatReply(reply)};
   }
@@ -168,11 +169,11 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
   testsupport::ChatEndpoint chat(answer);
   test::TempDir tmp;
   const int64_t morning = UIFormat::startOfTodayMs() + 9 * 3'600'000;
-  auto env = std::make_shared<test::MapEnvironment>(std::map<std::string, std::string>{
-      {"TAVRO_WORKSPACE_ROOTS", ""},
-      {"TAVRO_PROXY_URL", chat.base()},
-      {"OPENROUTER_SYNTHESIS_MODEL", "test/summary"},
-      {"OPENROUTER_TEXT_MODEL", "test/attribution"}});
+  auto env = std::make_shared<test::MapEnvironment>(
+      std::map<std::string, std::string>{{"TAVRO_WORKSPACE_ROOTS", ""},
+                                         {"TAVRO_PROXY_URL", chat.base()},
+                                         {"OPENROUTER_SYNTHESIS_MODEL", "test/summary"},
+                                         {"OPENROUTER_TEXT_MODEL", "test/attribution"}});
   AppCore core(AppCoreParts{
       .dataDir = tmp.file("app.tavro.desktop"),
       .mainThread =
@@ -229,19 +230,21 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
   // The narrative came from the model while recording.
   ASSERT_FALSE(bridge.liveNarrative().isNull());
   const QVariantMap live = bridge.liveNarrative().toMap();
-  EXPECT_TRUE(live["text"].toString().startsWith("Loopback narrative of ")) << live["text"].toString().toStdString();
+  EXPECT_TRUE(live["text"].toString().startsWith("Loopback narrative of "))
+      << live["text"].toString().toStdString();
   EXPECT_EQ(live["model"].toString(), "test/summary");
   EXPECT_EQ(bridge.liveNarrativeFor(morning - 1).toMap()["text"], live["text"]);
 
   // Every frame read, the day is attributed again from the Context page's button.
   const qint64 dayStart = UIFormat::startOfDayMs(morning);
   const qint64 dayEnd = morning + 14 * 3'600'000;
-  ASSERT_TRUE(waitUntil([&] { return core.store().frames().pendingFramesInRange(dayStart, dayEnd) == 0; },
-                        240s));
+  ASSERT_TRUE(waitUntil(
+      [&] { return core.store().frames().pendingFramesInRange(dayStart, dayEnd) == 0; }, 240s));
   // The attribution after the stop may still run (busy): then ask again.
   std::optional<std::pair<int, bool>> done;
-  QObject::connect(&bridge, &CoreBridge::attributionDone,
-                   [&](int, int written, bool busy) { done = std::pair{written, busy}; });
+  QObject::connect(&bridge, &CoreBridge::attributionDone, [&](int, int written, bool busy) {
+    done = std::pair{written, busy};
+  });
   int written = 0;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -270,8 +273,9 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
 
   // The summary a page asks for.
   std::optional<std::pair<int, QVariantMap>> ready;
-  QObject::connect(&bridge, &CoreBridge::summaryReady,
-                   [&](int token, const QVariantMap& map) { ready = std::pair{token, map}; });
+  QObject::connect(&bridge, &CoreBridge::summaryReady, [&](int token, const QVariantMap& map) {
+    ready = std::pair{token, map};
+  });
   const int token = bridge.summarizeSession(dayStart, dayEnd);
   ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }, 60s));
   EXPECT_EQ(ready->first, token);

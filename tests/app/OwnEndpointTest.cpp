@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -240,10 +240,14 @@ TEST_F(OwnEndpoint, KeyReachesOnlyTheModelAndTheRequestShowsInTheNetworkLog) {
                             .count();
     for (int m = 5; m >= 1; --m) {
       const std::string ts = std::to_string(now - m * 60'000);
-      raw.exec("INSERT INTO screenshot (ts, path, signals, category, description, estimated_at, "
-               "ocr_text) VALUES (" + ts + ", 'f" + ts + ".png', "
-               "'app=\"Code\" window=\"export.cpp\" repo=\"\" idle=\"1s\"', 'work', "
-               "'export.cpp', " + ts + ", '')");
+      raw.exec(
+          "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at, "
+          "ocr_text) VALUES (" +
+          ts + ", 'f" + ts +
+          ".png', "
+          "'app=\"Code\" window=\"export.cpp\" repo=\"\" idle=\"1s\"', 'work', "
+          "'export.cpp', " +
+          ts + ", '')");
     }
   }
 

@@ -27,8 +27,11 @@ class AttributionRuns : public CoreWorld {
                                          .hints = Hints{{}, {}, {}, {"pelmora-api"}}});
     site = store.catalog().createProject(
         {.clientId = client, .name = "Acme site", .billable = true, .currency = "EUR"});
-    const int64_t old = store.catalog().createProject(
-        {.clientId = client, .name = "Old", .description = "Gone", .billable = true, .currency = "EUR"});
+    const int64_t old = store.catalog().createProject({.clientId = client,
+                                                       .name = "Old",
+                                                       .description = "Gone",
+                                                       .billable = true,
+                                                       .currency = "EUR"});
     store.catalog().archiveProject(old);
   }
   void TearDown() override { core.reset(); }
@@ -196,15 +199,15 @@ TEST_F(PostStop, WaitsForTheRecordingsFramesToBeEstimated) {
   Store& store = core->store();
   core->startRecording();
   frames(store, tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");
-  const int64_t late =
-      store.frames().insertScreenshot(tenAm + 10 * kMinute, "late.png", "app=\"Code\"", std::nullopt);
+  const int64_t late = store.frames().insertScreenshot(tenAm + 10 * kMinute, "late.png",
+                                                       "app=\"Code\"", std::nullopt);
   summaryAnswer = summaryReply("Work.", {{0, 10, "Client work", "Work"}});
   clock->set(tenAm + 11 * kMinute);
   core->stopRecording();
   ASSERT_TRUE(sleeper->awaitWaiting(2000));
   EXPECT_TRUE(blocks().empty());
-  store.frames().markFrameEstimated(late, std::string("work"), std::string("main.rs"), std::string(""),
-                           tenAm + 11 * kMinute);
+  store.frames().markFrameEstimated(late, std::string("work"), std::string("main.rs"),
+                                    std::string(""), tenAm + 11 * kMinute);
   ASSERT_TRUE(sleeper->release(2000));
   core->drainBackgroundWork();
   const auto rows = query("SELECT end_ms - " + std::to_string(tenAm) + " FROM work_block");

@@ -110,8 +110,9 @@ TEST_F(CorrectionsOnACore, AnsweringAndDismissingQuestions) {
 
 TEST_F(CorrectionsOnACore, ForgettingACorrectedBuiltInRuleRestoresIt) {
   const auto all = [&] {
-    return query("SELECT match_value, category, billable, source FROM activity_rule "
-                 "WHERE match_value IN ('youtube','figma') ORDER BY match_value");
+    return query(
+        "SELECT match_value, category, billable, source FROM activity_rule "
+        "WHERE match_value IN ('youtube','figma') ORDER BY match_value");
   };
   const std::vector<std::string> seeded = all();
   ASSERT_EQ(seeded, std::vector<std::string>{"youtube|Personal|0|prior"});

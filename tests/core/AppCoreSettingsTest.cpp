@@ -192,7 +192,8 @@ TEST_F(Settings, ProjectChangesDropTheCachedSummaries) {
   auto core = makeCore();
   frames(core->store(), tenAm - 10 * kMinute, 3, "Code", "main.rs");
   const auto cached = [&] { return !query("SELECT from_ms FROM synth_cache").empty(); };
-  const int64_t client = core->createClient({.name = "Acme", .defaultRate = 120.0, .currency = "EUR"});
+  const int64_t client =
+      core->createClient({.name = "Acme", .defaultRate = 120.0, .currency = "EUR"});
   ASSERT_GT(client, 0);
   Project project;
   project.clientId = client;
@@ -206,11 +207,11 @@ TEST_F(Settings, ProjectChangesDropTheCachedSummaries) {
 
   core->synthesizeCached(dayStart, tenAm);
   EXPECT_TRUE(core->updateClient({.id = client,
-                                   .name = "Acme Inc",
-                                   .defaultRate = 130.0,
-                                   .currency = "EUR",
-                                   .roundingIncrementMin = 15,
-                                   .roundingMode = RoundingMode::up}));
+                                  .name = "Acme Inc",
+                                  .defaultRate = 130.0,
+                                  .currency = "EUR",
+                                  .roundingIncrementMin = 15,
+                                  .roundingMode = RoundingMode::up}));
   EXPECT_TRUE(cached());  // editing a client changes no summary
   project.id = id;
   project.name = "Landing site";

@@ -58,8 +58,9 @@ TEST(Rules, ForgettingACorrectedDefaultRestoresIt) {
   const std::string path = dir.file("tavro-raw.sqlite");
   Store store(path);
   RawSqlite raw(path);
-  const auto before = raw.query("SELECT match_value, category, billable, source FROM "
-                                "activity_rule WHERE match_value='youtube'");
+  const auto before = raw.query(
+      "SELECT match_value, category, billable, source FROM "
+      "activity_rule WHERE match_value='youtube'");
   ASSERT_EQ(before, (std::vector<std::string>{"youtube|Personal|0|prior"}));
 
   store.rules().upsertActivityRule("YouTube", "Research", true, RuleSource::user, 10);

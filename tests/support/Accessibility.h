@@ -116,7 +116,8 @@ class Accessibility {
       if (child == nullptr) continue;
       held_.push_back(child);
       AtspiStateSet* states = atspi_accessible_get_state_set(child);
-      const bool showing = states != nullptr && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+      const bool showing =
+          states != nullptr && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
       if (states != nullptr) g_object_unref(states);
       if (!showing) continue;
       Node entry{child, text(atspi_accessible_get_role_name(child, nullptr)),

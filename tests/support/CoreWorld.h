@@ -123,8 +123,8 @@ class CoreWorld : public ::testing::Test {
                 const std::string& category = "work") {
     const std::string signals = "app=\"" + app + "\" window=\"" + window + "\" repo=\"" + repo +
                                 "\" idle=\"" + (category == "idle" ? "300s" : "1s") + "\"";
-    const int64_t id =
-        store.frames().insertScreenshot(ts, "f" + std::to_string(ts) + ".png", signals, std::nullopt);
+    const int64_t id = store.frames().insertScreenshot(ts, "f" + std::to_string(ts) + ".png",
+                                                       signals, std::nullopt);
     store.frames().markFrameEstimated(id, category, window, ocr, ts + 1000);
     return id;
   }

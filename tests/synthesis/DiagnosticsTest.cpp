@@ -127,7 +127,9 @@ struct Rig {
 TEST(Diagnostics, EveryUploadIsLoggedWithItsStatusAndSizes) {
   Collector collector;
   collector.statuses = {500, 201};
-  collector.body = [](httplib::Response& res) { res.set_content("{\"ok\":1}", "application/json"); };
+  collector.body = [](httplib::Response& res) {
+    res.set_content("{\"ok\":1}", "application/json");
+  };
   Rig rig;
   std::mutex lock;
   std::vector<NetworkLogEntry> logged;
