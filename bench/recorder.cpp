@@ -85,8 +85,10 @@ void BM_RecorderStillScreen(benchmark::State& state) {
     state.counters["pct_of_one_core"] = perMinute / 60.0 * 100.0;
     state.counters["recognitions"] =
         static_cast<double>(recorder.estimation.recognitions() - recognitionsBefore);
-    state.counters["frames"] = static_cast<double>(
-        recorder.store->frames().framesInRange(Recorder::kStart, Recorder::kStart + 3600 * kMinute).size());
+    state.counters["frames"] =
+        static_cast<double>(recorder.store->frames()
+                                .framesInRange(Recorder::kStart, Recorder::kStart + 3600 * kMinute)
+                                .size());
   }
 }
 // Reported time: CPU seconds per simulated minute of recording.

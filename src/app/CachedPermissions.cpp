@@ -41,8 +41,8 @@ CachedPermissions::CachedPermissions(std::shared_ptr<Permissions> desktop, QStri
     : QObject(parent), desktop_(std::move(desktop)), busName_(std::move(busName)) {
   screen_ = desktop_->requestScreenRecording();
   // The first answer decides whether the window opens on onboarding: wait for it briefly.
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(isEnabledCall(busName_), QDBus::Block, kFirstReadTimeoutMs);
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(isEnabledCall(busName_),
+                                                                QDBus::Block, kFirstReadTimeoutMs);
   accessibility_ = enabledIn(reply).value_or(false);
 }
 

@@ -34,10 +34,8 @@ QPoint place(const QRect& icon, const QPoint& cursor, const QRect& available, co
 
   // Inside the available area, with the left and top edges winning for a panel that is
   // larger than the screen.
-  x = std::max(available.left() + kGap,
-               std::min(x, available.right() + 1 - kGap - panel.width()));
-  y = std::max(available.top() + kGap,
-               std::min(y, available.bottom() + 1 - kGap - panel.height()));
+  x = std::max(available.left() + kGap, std::min(x, available.right() + 1 - kGap - panel.width()));
+  y = std::max(available.top() + kGap, std::min(y, available.bottom() + 1 - kGap - panel.height()));
   return {x, y};
 }
 

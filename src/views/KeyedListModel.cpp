@@ -18,9 +18,7 @@ void KeyedListModel::setKeyField(const QString& field) {
   Q_EMIT keyFieldChanged();
 }
 
-QVariant KeyedListModel::keyOf(const QVariant& item) const {
-  return item.toMap().value(keyField_);
-}
+QVariant KeyedListModel::keyOf(const QVariant& item) const { return item.toMap().value(keyField_); }
 
 void KeyedListModel::setItems(const QVariantList& next) {
   const int before = static_cast<int>(items_.size());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqml.h>
 #include <QAbstractListModel>
 #include <QVariantList>
-#include <QtQml/qqml.h>
 
 namespace tavro {
 

@@ -60,7 +60,8 @@ QString ViewText::ask(const QString& kind, const QString& subject, qint64 totalM
     return QStringLiteral("You've spent ") + QString::fromStdString(UIFormat::dur(totalMs)) +
            QStringLiteral(" on ") + subject + QStringLiteral(". What is it?");
   }
-  if (kind == QLatin1String("repo")) return subject + QStringLiteral(". What are you working on here?");
+  if (kind == QLatin1String("repo"))
+    return subject + QStringLiteral(". What are you working on here?");
   if (kind == QLatin1String("app")) return subject + QStringLiteral(". What do you use this for?");
   return subject + QStringLiteral(". What is this?");
 }
@@ -96,9 +97,10 @@ QVariantList ViewText::segmentEntries(const QVariantList& segments, qint64 toMs)
   out.reserve(segments.size());
   for (qsizetype i = segments.size() - 1; i >= 0; --i) {
     const QVariantMap segment = segments.at(i).toMap();
-    const qint64 endMs = i + 1 < segments.size()
-                             ? segments.at(i + 1).toMap().value(QStringLiteral("startMs")).toLongLong()
-                             : toMs;
+    const qint64 endMs =
+        i + 1 < segments.size()
+            ? segments.at(i + 1).toMap().value(QStringLiteral("startMs")).toLongLong()
+            : toMs;
     out.append(QVariantMap{{QStringLiteral("key"), i},
                            {QStringLiteral("segment"), segment},
                            {QStringLiteral("position"), i},

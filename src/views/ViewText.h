@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqml.h>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqml.h>
 
 namespace tavro {
 

@@ -202,9 +202,8 @@ bool FakeCoreBridge::reclassifySegment(const QVariantMap& segment, const QString
 
 void FakeCoreBridge::removeSuggestion(const QVariantMap& suggestion) {
   QVariantList pending = pendingSuggestions();
-  pending.removeIf([&](const QVariant& s) {
-    return s.toMap().value("id") == suggestion.value("id");
-  });
+  pending.removeIf(
+      [&](const QVariant& s) { return s.toMap().value("id") == suggestion.value("id"); });
   setState("pendingSuggestions", pending);
 }
 

@@ -19,7 +19,8 @@ TEST(ViewText, AgeOfTheLiveNarrative) {
       {7200000, " · updated 120m ago"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ViewText::agoSuffix(1'000'000'000 - c.age, 1'000'000'000), QString::fromUtf8(c.suffix))
+    EXPECT_EQ(ViewText::agoSuffix(1'000'000'000 - c.age, 1'000'000'000),
+              QString::fromUtf8(c.suffix))
         << c.age;
   }
 }
@@ -40,9 +41,12 @@ TEST(ViewText, SegmentEntriesRunNewestFirstWithTheirEvidenceSpans) {
 }
 
 TEST(ViewText, ReclassifiedPatchesOnlySegmentsStartingTogether) {
-  const QVariantMap a{{"startMs", 1}, {"category", "Coding"}, {"billable", true}, {"needsReview", true}};
-  const QVariantMap b{{"startMs", 2}, {"category", "Coding"}, {"billable", true}, {"needsReview", true}};
-  const QVariantMap summary{{"segments", QVariantList{a, b}}, {"narrative", "n"},
+  const QVariantMap a{
+      {"startMs", 1}, {"category", "Coding"}, {"billable", true}, {"needsReview", true}};
+  const QVariantMap b{
+      {"startMs", 2}, {"category", "Coding"}, {"billable", true}, {"needsReview", true}};
+  const QVariantMap summary{{"segments", QVariantList{a, b}},
+                            {"narrative", "n"},
                             {"categories", QVariantList{QVariantMap{{"category", "Coding"}}}}};
   const QVariantMap out = ViewText::reclassified(summary, b, "Meeting", false);
   const QVariantList segments = out["segments"].toList();
