@@ -3,13 +3,11 @@ import Tavro
 import Tavro.Design
 
 // The page of a route (Routes.qml names each route's page), built anew each time the
-// route is chosen, so a page starts from its initial state on every visit. A route whose
-// page this build lacks shows a placeholder with the route's title.
+// route is chosen, so a page starts from its initial state on every visit.
 Rectangle {
     id: root
 
     property string route: "record"
-    readonly property string pageUrl: Routes.pageUrl(route)
 
     color: Theme.bg
 
@@ -25,13 +23,6 @@ Rectangle {
         objectName: "page"
         anchors.fill: parent
         focus: true
-        source: root.pageUrl !== "" ? root.pageUrl : "qrc:/Tavro/PendingPage.qml"
-    }
-
-    Binding {
-        target: page.item
-        property: "title"
-        value: Routes.title(root.route)
-        when: root.pageUrl === "" && page.item !== null
+        source: Routes.pageUrl(root.route)
     }
 }

@@ -5,7 +5,7 @@ import QtQuick
 // sections, and the QML file of each page in this module.
 //
 // To plug a page in: add its file to src/views/CMakeLists.txt and name it in its route's
-// `page` below (one line). A route without a page shows a placeholder.
+// `page` below (one line).
 QtObject {
     readonly property var sections: ["Today", "Billing", "Setup", "Activity"]
 
@@ -86,14 +86,9 @@ QtObject {
         return all.findIndex(r => r.route === route);
     }
 
-    function title(route: string): string {
-        const i = indexOf(route);
-        return i < 0 ? "" : all[i].title;
-    }
-
-    // The page's URL, or "" while the route has no page.
+    // The page's URL, or "" for a route this window does not know.
     function pageUrl(route: string): string {
         const i = indexOf(route);
-        return i < 0 || all[i].page === "" ? "" : "qrc:/Tavro/" + all[i].page;
+        return i < 0 ? "" : "qrc:/Tavro/" + all[i].page;
     }
 }

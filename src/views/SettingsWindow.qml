@@ -20,9 +20,8 @@ ThemedWindow {
     visible: false
 
     // The tabs in this order, each {title, symbol, page}: page is the QML file of this
-    // module that the tab shows. To plug a page in, name its file in its tab's `page` (one
-    // line); a tab without a page is left out.
-    readonly property var allTabs: [
+    // module that the tab shows.
+    readonly property var tabs: [
         {
             title: "General",
             symbol: "gearshape",
@@ -44,7 +43,6 @@ ThemedWindow {
             page: "NetworkLogView.qml"
         }
     ]
-    readonly property var tabs: allTabs.filter(t => t.page !== "")
 
     // Every page starts from its initial state each time the window opens.
     onVisibleChanged: if (visible) {
@@ -55,7 +53,6 @@ ThemedWindow {
     header: TabBar {
         id: bar
 
-        visible: window.tabs.length > 0
         background: Rectangle {
             color: Theme.bg
 
@@ -84,16 +81,7 @@ ThemedWindow {
         id: pages
 
         anchors.fill: parent
-        source: window.tabs.length > 0 ? "qrc:/Tavro/" + window.tabs[Math.max(bar.currentIndex, 0)].page : ""
-        sourceComponent: window.tabs.length > 0 ? null : nothingYet
-    }
-
-    Component {
-        id: nothingYet
-
-        PendingPage {
-            title: "Settings"
-        }
+        source: "qrc:/Tavro/" + window.tabs[Math.max(bar.currentIndex, 0)].page
     }
 
     Shortcut {
