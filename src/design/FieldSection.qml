@@ -3,7 +3,12 @@ import QtQuick.Layouts
 import Tavro.Design
 
 // A form field: title, optional caption, and the control given as its child.
-ColumnLayout {
+//
+// A positioner rather than a layout: a wrapped caption learns its height only once the
+// section has its width, and a ColumnLayout nested in the page's layouts could keep the
+// taller first guess for its rows' places, so the control below drifted down over the next
+// section.
+Column {
     id: root
 
     property string title
@@ -13,7 +18,7 @@ ColumnLayout {
     spacing: 6
 
     Text {
-        Layout.fillWidth: true
+        width: root.width
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -22,7 +27,7 @@ ColumnLayout {
     }
 
     Text {
-        Layout.fillWidth: true
+        width: root.width
         visible: root.caption !== ""
         text: root.caption
         textFormat: Text.PlainText
@@ -31,11 +36,17 @@ ColumnLayout {
         color: Theme.textSubtle
     }
 
-    ColumnLayout {
-        id: slot
+    Item {
+        width: root.width
+        height: slot.implicitHeight + 2
+        implicitWidth: slot.implicitWidth
 
-        Layout.fillWidth: true
-        Layout.topMargin: 2
-        spacing: 0
+        ColumnLayout {
+            id: slot
+
+            y: 2
+            width: parent.width
+            spacing: 0
+        }
     }
 }
