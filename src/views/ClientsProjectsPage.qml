@@ -74,188 +74,172 @@ Item {
 
     Component.onCompleted: reload()
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 720
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 20
 
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            PageHeader {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                title: "Clients & Projects"
+                subtitle: "Rates, hints, and billable defaults per engagement."
+            }
+
+            PillButton {
+                raised: false
+                objectName: "addClientButton"
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 4
+                text: "Add client"
+                symbol: "plus"
+                prominent: true
+                onClicked: root.openSheet({
+                    "kind": "addClient"
+                })
+            }
         }
 
-        ColumnLayout {
-            id: column
+        EmptyCard {
+            objectName: "emptyCard"
+            Layout.fillWidth: true
+            visible: root.clients.length === 0
+            message: "No clients yet. Add a client and its projects to attribute and bill your time."
+        }
 
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 720)
-            spacing: 20
+        // Delegates and components below reach this file's ids, which qmllint of Qt 6.4
+        // cannot follow.
+        // qmllint disable unqualified
+        Repeater {
+            model: root.clients
 
-            RowLayout {
+            delegate: Card {
+                id: card
+
+                required property var modelData
+                readonly property var client: modelData
+                readonly property var clientProjects: root.projectsFor(client)
+
+                objectName: "clientCard"
                 Layout.fillWidth: true
-                spacing: 12
+                implicitHeight: cardColumn.implicitHeight + 40
+                radius: 16
 
-                PageHeader {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    title: "Clients & Projects"
-                    subtitle: "Rates, hints, and billable defaults per engagement."
-                }
+                ColumnLayout {
+                    id: cardColumn
 
-                PillButton {
-                    raised: false
-                    objectName: "addClientButton"
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 4
-                    text: "Add client"
-                    symbol: "plus"
-                    prominent: true
-                    onClicked: root.openSheet({
-                        "kind": "addClient"
-                    })
-                }
-            }
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 14
 
-            EmptyCard {
-                objectName: "emptyCard"
-                Layout.fillWidth: true
-                visible: root.clients.length === 0
-                message: "No clients yet. Add a client and its projects to attribute and bill your time."
-            }
-
-            // Delegates and components below reach this file's ids, which qmllint of Qt 6.4
-            // cannot follow.
-            // qmllint disable unqualified
-            Repeater {
-                model: root.clients
-
-                delegate: Card {
-                    id: card
-
-                    required property var modelData
-                    readonly property var client: modelData
-                    readonly property var clientProjects: root.projectsFor(client)
-
-                    objectName: "clientCard"
-                    Layout.fillWidth: true
-                    implicitHeight: cardColumn.implicitHeight + 40
-                    radius: 16
-
-                    ColumnLayout {
-                        id: cardColumn
-
-                        anchors.fill: parent
-                        anchors.margins: 20
-                        spacing: 14
-
-                        RowLayout {
-                            Layout.fillWidth: true
-
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-
-                                Text {
-                                    objectName: "clientName"
-                                    Layout.fillWidth: true
-                                    text: card.client.name
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    font: Theme.font(17, Font.DemiBold)
-                                    color: Theme.text
-                                }
-
-                                Text {
-                                    objectName: "clientRate"
-                                    Layout.fillWidth: true
-                                    text: {
-                                        const label = BillingText.rateLabel(card.client.defaultRate ?? null, card.client.currency);
-                                        return label === "" ? card.client.currency : "Default " + label;
-                                    }
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    font: Theme.font(12)
-                                    color: Theme.textSubtle
-                                }
-                            }
-
-                            MenuSymbolButton {
-                                objectName: "clientMenuButton"
-                                Layout.alignment: Qt.AlignTop
-                                Accessible.name: "Client actions"
-                                menu: clientMenu
-
-                                ThemedMenu {
-                                    id: clientMenu
-
-                                    objectName: "clientMenu"
-
-                                    ThemedMenuItem {
-                                        objectName: "editClient"
-                                        text: "Edit client"
-                                        onTriggered: root.openSheet({
-                                            "kind": "editClient",
-                                            "client": card.client
-                                        })
-                                    }
-
-                                    ThemedMenuItem {
-                                        objectName: "archiveClient"
-                                        text: "Archive client"
-                                        destructive: true
-                                        onTriggered: root.archiveClient(card.client)
-                                    }
-                                }
-                            }
-                        }
-
-                        Text {
-                            objectName: "noProjects"
-                            visible: card.clientProjects.length === 0
-                            text: "No projects yet."
-                            textFormat: Text.PlainText
-                            font: Theme.font(13)
-                            color: Theme.textSubtle
-                        }
+                    RowLayout {
+                        Layout.fillWidth: true
 
                         ColumnLayout {
                             Layout.fillWidth: true
-                            visible: card.clientProjects.length > 0
-                            spacing: 10
+                            spacing: 2
 
-                            Repeater {
-                                model: card.clientProjects
+                            Text {
+                                objectName: "clientName"
+                                Layout.fillWidth: true
+                                text: card.client.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Theme.font(17, Font.DemiBold)
+                                color: Theme.text
+                            }
 
-                                delegate: ProjectRow {
-                                    required property var modelData
-
-                                    Layout.fillWidth: true
-                                    project: modelData
-                                    total: root.totals[String(modelData.id)]
-                                    onEditRequested: root.openSheet({
-                                        "kind": "editProject",
-                                        "project": modelData
-                                    })
-                                    onArchiveRequested: root.archiveProject(modelData)
+                            Text {
+                                objectName: "clientRate"
+                                Layout.fillWidth: true
+                                text: {
+                                    const label = BillingText.rateLabel(card.client.defaultRate ?? null, card.client.currency);
+                                    return label === "" ? card.client.currency : "Default " + label;
                                 }
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: Theme.font(12)
+                                color: Theme.textSubtle
                             }
                         }
 
-                        PillButton {
-                            raised: false
-                            objectName: "addProjectButton"
-                            text: "Add project"
-                            symbol: "plus"
-                            onClicked: root.openSheet({
-                                "kind": "addProject",
-                                "clientId": card.client.id ?? 0,
-                                "currency": card.client.currency
-                            })
+                        MenuSymbolButton {
+                            objectName: "clientMenuButton"
+                            Layout.alignment: Qt.AlignTop
+                            Accessible.name: "Client actions"
+                            menu: clientMenu
+
+                            ThemedMenu {
+                                id: clientMenu
+
+                                objectName: "clientMenu"
+
+                                ThemedMenuItem {
+                                    objectName: "editClient"
+                                    text: "Edit client"
+                                    onTriggered: root.openSheet({
+                                        "kind": "editClient",
+                                        "client": card.client
+                                    })
+                                }
+
+                                ThemedMenuItem {
+                                    objectName: "archiveClient"
+                                    text: "Archive client"
+                                    destructive: true
+                                    onTriggered: root.archiveClient(card.client)
+                                }
+                            }
                         }
+                    }
+
+                    Text {
+                        objectName: "noProjects"
+                        visible: card.clientProjects.length === 0
+                        text: "No projects yet."
+                        textFormat: Text.PlainText
+                        font: Theme.font(13)
+                        color: Theme.textSubtle
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        visible: card.clientProjects.length > 0
+                        spacing: 10
+
+                        Repeater {
+                            model: card.clientProjects
+
+                            delegate: ProjectRow {
+                                required property var modelData
+
+                                Layout.fillWidth: true
+                                project: modelData
+                                total: root.totals[String(modelData.id)]
+                                onEditRequested: root.openSheet({
+                                    "kind": "editProject",
+                                    "project": modelData
+                                })
+                                onArchiveRequested: root.archiveProject(modelData)
+                            }
+                        }
+                    }
+
+                    PillButton {
+                        raised: false
+                        objectName: "addProjectButton"
+                        text: "Add project"
+                        symbol: "plus"
+                        onClicked: root.openSheet({
+                            "kind": "addProject",
+                            "clientId": card.client.id ?? 0,
+                            "currency": card.client.currency
+                        })
                     }
                 }
             }

@@ -38,123 +38,109 @@ Item {
         target: Core
     }
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 640
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 20
 
-        ScrollBar.vertical: ScrollBar {}
+        PageHeader {
+            Layout.fillWidth: true
+            title: "History"
+            subtitle: "Every day you recorded, most recent first."
+        }
 
-        ColumnLayout {
-            id: column
+        Text {
+            objectName: "loadingText"
+            visible: root.loading && root.stats === null
+            text: "Loading…"
+            textFormat: Text.PlainText
+            font: Theme.font(14)
+            color: Theme.textSubtle
+        }
 
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 640)
-            spacing: 20
+        Card {
+            objectName: "dayList"
+            Layout.fillWidth: true
+            visible: days.count > 0
+            implicitHeight: list.implicitHeight
 
-            PageHeader {
-                Layout.fillWidth: true
-                title: "History"
-                subtitle: "Every day you recorded, most recent first."
-            }
+            Column {
+                id: list
 
-            Text {
-                objectName: "loadingText"
-                visible: root.loading && root.stats === null
-                text: "Loading…"
-                textFormat: Text.PlainText
-                font: Theme.font(14)
-                color: Theme.textSubtle
-            }
+                width: parent.width
 
-            Card {
-                objectName: "dayList"
-                Layout.fillWidth: true
-                visible: days.count > 0
-                implicitHeight: list.implicitHeight
+                Repeater {
+                    model: days
 
-                Column {
-                    id: list
+                    delegate: Column {
+                        id: entry
 
-                    width: parent.width
+                        required property int index
+                        required property string date
+                        required property real activeMs
+                        required property int level
 
-                    Repeater {
-                        model: days
+                        width: parent ? parent.width : 0
 
-                        delegate: Column {
-                            id: entry
+                        Rectangle {
+                            visible: entry.index > 0
+                            width: parent.width
+                            height: 1
+                            color: Theme.border
+                        }
 
-                            required property int index
-                            required property string date
-                            required property real activeMs
-                            required property int level
+                        Item {
+                            objectName: "dayRow"
+                            width: parent.width
+                            implicitHeight: dayRow.implicitHeight + 24
 
-                            width: parent ? parent.width : 0
+                            RowLayout {
+                                id: dayRow
 
-                            Rectangle {
-                                visible: entry.index > 0
-                                width: parent.width
-                                height: 1
-                                color: Theme.border
-                            }
+                                anchors.fill: parent
+                                anchors.leftMargin: 14
+                                anchors.rightMargin: 14
+                                anchors.topMargin: 12
+                                anchors.bottomMargin: 12
+                                spacing: 12
 
-                            Item {
-                                objectName: "dayRow"
-                                width: parent.width
-                                implicitHeight: dayRow.implicitHeight + 24
+                                Rectangle {
+                                    objectName: "daySquare"
+                                    implicitWidth: 12
+                                    implicitHeight: 12
+                                    radius: 3
+                                    color: Theme.rules.heatColor(entry.level)
+                                }
 
-                                RowLayout {
-                                    id: dayRow
+                                Text {
+                                    objectName: "dayDate"
+                                    Layout.fillWidth: true
+                                    text: entry.date
+                                    textFormat: Text.PlainText
+                                    font: Theme.mono(13)
+                                    color: Theme.text
+                                }
 
-                                    anchors.fill: parent
-                                    anchors.leftMargin: 14
-                                    anchors.rightMargin: 14
-                                    anchors.topMargin: 12
-                                    anchors.bottomMargin: 12
-                                    spacing: 12
-
-                                    Rectangle {
-                                        objectName: "daySquare"
-                                        implicitWidth: 12
-                                        implicitHeight: 12
-                                        radius: 3
-                                        color: Theme.rules.heatColor(entry.level)
-                                    }
-
-                                    Text {
-                                        objectName: "dayDate"
-                                        Layout.fillWidth: true
-                                        text: entry.date
-                                        textFormat: Text.PlainText
-                                        font: Theme.mono(13)
-                                        color: Theme.text
-                                    }
-
-                                    Text {
-                                        objectName: "dayTime"
-                                        text: Format.dur(entry.activeMs)
-                                        textFormat: Text.PlainText
-                                        font: Theme.font(13)
-                                        color: Theme.textSubtle
-                                    }
+                                Text {
+                                    objectName: "dayTime"
+                                    text: Format.dur(entry.activeMs)
+                                    textFormat: Text.PlainText
+                                    font: Theme.font(13)
+                                    color: Theme.textSubtle
                                 }
                             }
                         }
                     }
                 }
             }
+        }
 
-            EmptyCard {
-                objectName: "emptyCard"
-                Layout.fillWidth: true
-                visible: !(root.loading && root.stats === null) && days.count === 0
-                message: "No recorded days yet. Start a session and your history builds here."
-            }
+        EmptyCard {
+            objectName: "emptyCard"
+            Layout.fillWidth: true
+            visible: !(root.loading && root.stats === null) && days.count === 0
+            message: "No recorded days yet. Start a session and your history builds here."
         }
     }
 }

@@ -8,66 +8,52 @@ import Tavro.Design
 Item {
     id: root
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 680
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 20
 
-        ScrollBar.vertical: ScrollBar {}
+        PageHeader {
+            Layout.fillWidth: true
+            title: "Integrations"
+            subtitle: "Signal sources that sharpen attribution."
+        }
 
-        ColumnLayout {
-            id: column
+        Card {
+            Layout.fillWidth: true
+            implicitHeight: toggles.implicitHeight + 40
+            radius: 16
 
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 680)
-            spacing: 20
+            ColumnLayout {
+                id: toggles
 
-            PageHeader {
-                Layout.fillWidth: true
-                title: "Integrations"
-                subtitle: "Signal sources that sharpen attribution."
-            }
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 18
 
-            Card {
-                Layout.fillWidth: true
-                implicitHeight: toggles.implicitHeight + 40
-                radius: 16
+                ToggleRow {
+                    objectName: "gitToggle"
+                    Layout.fillWidth: true
+                    title: "Detect Git repositories"
+                    caption: "Tag coding activity with the active repo basename."
+                    isOn: Preferences.integrationsGit
+                    onToggled: on => Preferences.integrationsGit = on
+                }
 
-                ColumnLayout {
-                    id: toggles
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: Theme.border
+                }
 
-                    anchors.fill: parent
-                    anchors.margins: 20
-                    spacing: 18
-
-                    ToggleRow {
-                        objectName: "gitToggle"
-                        Layout.fillWidth: true
-                        title: "Detect Git repositories"
-                        caption: "Tag coding activity with the active repo basename."
-                        isOn: Preferences.integrationsGit
-                        onToggled: on => Preferences.integrationsGit = on
-                    }
-
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: 1
-                        color: Theme.border
-                    }
-
-                    ToggleRow {
-                        objectName: "calendarToggle"
-                        Layout.fillWidth: true
-                        title: "Match calendar events"
-                        caption: "Align sessions with meetings on your calendar."
-                        isOn: Preferences.integrationsCalendar
-                        onToggled: on => Preferences.integrationsCalendar = on
-                    }
+                ToggleRow {
+                    objectName: "calendarToggle"
+                    Layout.fillWidth: true
+                    title: "Match calendar events"
+                    caption: "Align sessions with meetings on your calendar."
+                    isOn: Preferences.integrationsCalendar
+                    onToggled: on => Preferences.integrationsCalendar = on
                 }
             }
         }

@@ -7,36 +7,22 @@ import Tavro.Design
 Item {
     id: root
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 720
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 20
 
-        ScrollBar.vertical: ScrollBar {}
+        PageHeader {
+            Layout.fillWidth: true
+            title: "Invoices"
+            subtitle: "Draft, send, and reconcile billed periods."
+        }
 
-        ColumnLayout {
-            id: column
-
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 720)
-            spacing: 20
-
-            PageHeader {
-                Layout.fillWidth: true
-                title: "Invoices"
-                subtitle: "Draft, send, and reconcile billed periods."
-            }
-
-            EmptyCard {
-                objectName: "emptyCard"
-                Layout.fillWidth: true
-                message: "No invoices yet. Approve billable blocks, then draft an invoice for a client period."
-            }
+        EmptyCard {
+            objectName: "emptyCard"
+            Layout.fillWidth: true
+            message: "No invoices yet. Approve billable blocks, then draft an invoice for a client period."
         }
     }
 }

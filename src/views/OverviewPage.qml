@@ -47,328 +47,314 @@ Item {
         target: Core
     }
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 780
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 24
 
-        ScrollBar.vertical: ScrollBar {}
+        PageHeader {
+            Layout.fillWidth: true
+            title: "Overview"
+            subtitle: "Where your " + root.year + " went, day by day."
+        }
+
+        Text {
+            objectName: "loadingText"
+            visible: root.loading && root.stats === null
+            text: "Loading your year…"
+            textFormat: Text.PlainText
+            font: Theme.font(14)
+            color: Theme.textSubtle
+        }
+
+        EmptyCard {
+            objectName: "emptyCard"
+            Layout.fillWidth: true
+            visible: root.stats !== null && !root.hasData
+            message: "No activity yet. Record a session and your " + root.year + " shows up here, day by day."
+        }
 
         ColumnLayout {
-            id: column
-
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 780)
+            objectName: "statistics"
+            Layout.fillWidth: true
+            visible: root.hasData
             spacing: 24
 
-            PageHeader {
+            RowLayout {
                 Layout.fillWidth: true
-                title: "Overview"
-                subtitle: "Where your " + root.year + " went, day by day."
+                spacing: 12
+
+                StatCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    value: Format.dur(root.stats?.totalActiveMs ?? 0)
+                    label: "Active time"
+                }
+
+                StatCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    value: String(root.stats?.activeDays ?? 0)
+                    label: (root.stats?.activeDays ?? 0) === 1 ? "Active day" : "Active days"
+                }
+
+                StatCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    value: (root.stats?.busiestMs ?? 0) < 1 ? "-" : Format.dur(root.stats.busiestMs)
+                    label: root.stats?.busiestDate ? "Busiest · " + root.stats.busiestDate : "Busiest day"
+                }
+
+                StatCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    value: Format.dur(root.stats?.idleMs ?? 0)
+                    label: "Idle"
+                }
             }
 
             Text {
-                objectName: "loadingText"
-                visible: root.loading && root.stats === null
-                text: "Loading your year…"
+                objectName: "factLine"
+                Layout.fillWidth: true
+                text: {
+                    const days = root.stats?.activeDays ?? 0;
+                    return "You've logged " + Format.dur(root.stats?.totalActiveMs ?? 0) + " across " + days + " active day" + (days === 1 ? "" : "s") + " this year" + (root.selected !== null ? " on " + root.selected : "") + ".";
+                }
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Theme.font(14)
-                color: Theme.textSubtle
+                color: Theme.textMuted
             }
 
-            EmptyCard {
-                objectName: "emptyCard"
+            Card {
                 Layout.fillWidth: true
-                visible: root.stats !== null && !root.hasData
-                message: "No activity yet. Record a session and your " + root.year + " shows up here, day by day."
-            }
-
-            ColumnLayout {
-                objectName: "statistics"
-                Layout.fillWidth: true
-                visible: root.hasData
-                spacing: 24
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-
-                    StatCard {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        value: Format.dur(root.stats?.totalActiveMs ?? 0)
-                        label: "Active time"
-                    }
-
-                    StatCard {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        value: String(root.stats?.activeDays ?? 0)
-                        label: (root.stats?.activeDays ?? 0) === 1 ? "Active day" : "Active days"
-                    }
-
-                    StatCard {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        value: (root.stats?.busiestMs ?? 0) < 1 ? "-" : Format.dur(root.stats.busiestMs)
-                        label: root.stats?.busiestDate ? "Busiest · " + root.stats.busiestDate : "Busiest day"
-                    }
-
-                    StatCard {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        value: Format.dur(root.stats?.idleMs ?? 0)
-                        label: "Idle"
-                    }
-                }
-
-                Text {
-                    objectName: "factLine"
-                    Layout.fillWidth: true
-                    text: {
-                        const days = root.stats?.activeDays ?? 0;
-                        return "You've logged " + Format.dur(root.stats?.totalActiveMs ?? 0) + " across " + days + " active day" + (days === 1 ? "" : "s") + " this year" + (root.selected !== null ? " on " + root.selected : "") + ".";
-                    }
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.font(14)
-                    color: Theme.textMuted
-                }
-
-                Card {
-                    Layout.fillWidth: true
-                    implicitHeight: heat.implicitHeight + 32
-
-                    ColumnLayout {
-                        id: heat
-
-                        anchors.fill: parent
-                        anchors.margins: 16
-                        spacing: 10
-
-                        RowLayout {
-                            Layout.fillWidth: true
-
-                            Text {
-                                objectName: "heatTitle"
-                                Layout.fillWidth: true
-                                text: (root.year + " activity").toUpperCase()
-                                textFormat: Text.PlainText
-                                font: Theme.font(13, Font.DemiBold)
-                                color: Theme.textSubtle
-                            }
-
-                            Text {
-                                objectName: "heatSelected"
-                                visible: root.selected !== null
-                                text: root.selected ?? ""
-                                textFormat: Text.PlainText
-                                font: Theme.font(13)
-                                color: Theme.textTertiary
-                            }
-                        }
-
-                        Flickable {
-                            Layout.fillWidth: true
-                            implicitHeight: grid.implicitHeight
-                            contentWidth: grid.implicitWidth
-                            contentHeight: grid.implicitHeight
-                            flickableDirection: Flickable.HorizontalFlick
-                            boundsBehavior: Flickable.StopAtBounds
-                            clip: true
-
-                            Row {
-                                id: grid
-
-                                objectName: "heatGrid"
-                                spacing: 2
-
-                                Repeater {
-                                    model: root.stats ? HeatMap.columns(root.year, root.stats.calendar ?? [], HeatMap.today()) : []
-
-                                    delegate: Column {
-                                        id: heatColumn
-
-                                        required property var modelData
-
-                                        spacing: 2
-
-                                        Repeater {
-                                            model: heatColumn.modelData.cells
-
-                                            delegate: HeatSquare {
-                                                required property var modelData
-
-                                                level: modelData.level
-                                                isVoid: modelData.isVoid
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-
-                        Row {
-                            spacing: 4
-
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Less"
-                                textFormat: Text.PlainText
-                                font: Theme.font(12)
-                                color: Theme.textTertiary
-                            }
-
-                            Repeater {
-                                model: 5
-
-                                delegate: HeatSquare {
-                                    required property int index
-
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    level: index
-                                }
-                            }
-
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "More"
-                                textFormat: Text.PlainText
-                                font: Theme.font(12)
-                                color: Theme.textTertiary
-                            }
-                        }
-                    }
-                }
+                implicitHeight: heat.implicitHeight + 32
 
                 ColumnLayout {
-                    Layout.fillWidth: true
+                    id: heat
+
+                    anchors.fill: parent
+                    anchors.margins: 16
                     spacing: 10
 
                     RowLayout {
                         Layout.fillWidth: true
 
                         Text {
+                            objectName: "heatTitle"
                             Layout.fillWidth: true
-                            text: "PROJECTS"
+                            text: (root.year + " activity").toUpperCase()
                             textFormat: Text.PlainText
                             font: Theme.font(13, Font.DemiBold)
                             color: Theme.textSubtle
                         }
 
-                        AbstractButton {
-                            id: clearButton
-
-                            objectName: "clearButton"
+                        Text {
+                            objectName: "heatSelected"
                             visible: root.selected !== null
-                            focusPolicy: Qt.StrongFocus
-                            onClicked: root.selected = null
+                            text: root.selected ?? ""
+                            textFormat: Text.PlainText
+                            font: Theme.font(13)
+                            color: Theme.textTertiary
+                        }
+                    }
 
-                            contentItem: Text {
-                                text: "Clear · all activity"
-                                textFormat: Text.PlainText
-                                font: Theme.font(13)
-                                color: clearButton.hovered ? Theme.text : Theme.textSubtle
+                    Flickable {
+                        Layout.fillWidth: true
+                        implicitHeight: grid.implicitHeight
+                        contentWidth: grid.implicitWidth
+                        contentHeight: grid.implicitHeight
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+
+                        Row {
+                            id: grid
+
+                            objectName: "heatGrid"
+                            spacing: 2
+
+                            Repeater {
+                                model: root.stats ? HeatMap.columns(root.year, root.stats.calendar ?? [], HeatMap.today()) : []
+
+                                delegate: Column {
+                                    id: heatColumn
+
+                                    required property var modelData
+
+                                    spacing: 2
+
+                                    Repeater {
+                                        model: heatColumn.modelData.cells
+
+                                        delegate: HeatSquare {
+                                            required property var modelData
+
+                                            level: modelData.level
+                                            isVoid: modelData.isVoid
+                                        }
+                                    }
+                                }
                             }
                         }
                     }
 
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
+                    Row {
+                        spacing: 4
 
-                        RepoRow {
-                            objectName: "repoRow"
-                            Layout.fillWidth: true
-                            name: "All activity"
-                            active: root.selected === null
-                            onClicked: root.selected = null
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Less"
+                            textFormat: Text.PlainText
+                            font: Theme.font(12)
+                            color: Theme.textTertiary
                         }
 
-                        // Delegates reach this file's ids, which qmllint of Qt 6.4 cannot follow.
-                        // qmllint disable unqualified
                         Repeater {
-                            model: root.stats?.projects ?? []
+                            model: 5
 
-                            delegate: RepoRow {
-                                required property var modelData
+                            delegate: HeatSquare {
+                                required property int index
 
-                                objectName: "repoRow"
-                                Layout.fillWidth: true
-                                name: modelData.name
-                                value: Format.dur(modelData.activeMs) + " · " + modelData.days + "d"
-                                ratio: modelData.activeMs / root.maxProject
-                                active: root.selected === modelData.name
-                                onClicked: root.toggle(modelData.name)
+                                anchors.verticalCenter: parent.verticalCenter
+                                level: index
                             }
                         }
-                        // qmllint enable unqualified
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "More"
+                            textFormat: Text.PlainText
+                            font: Theme.font(12)
+                            color: Theme.textTertiary
+                        }
                     }
                 }
+            }
 
-                ColumnLayout {
-                    objectName: "appList"
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                RowLayout {
                     Layout.fillWidth: true
-                    visible: (root.stats?.apps ?? []).length > 0
-                    spacing: 12
 
                     Text {
-                        text: "TOP APPS"
+                        Layout.fillWidth: true
+                        text: "PROJECTS"
                         textFormat: Text.PlainText
                         font: Theme.font(13, Font.DemiBold)
                         color: Theme.textSubtle
                     }
 
-                    ColumnLayout {
+                    AbstractButton {
+                        id: clearButton
+
+                        objectName: "clearButton"
+                        visible: root.selected !== null
+                        focusPolicy: Qt.StrongFocus
+                        onClicked: root.selected = null
+
+                        contentItem: Text {
+                            text: "Clear · all activity"
+                            textFormat: Text.PlainText
+                            font: Theme.font(13)
+                            color: clearButton.hovered ? Theme.text : Theme.textSubtle
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    RepoRow {
+                        objectName: "repoRow"
                         Layout.fillWidth: true
-                        spacing: 0
+                        name: "All activity"
+                        active: root.selected === null
+                        onClicked: root.selected = null
+                    }
 
-                        Repeater {
-                            model: root.stats?.apps ?? []
+                    // Delegates reach this file's ids, which qmllint of Qt 6.4 cannot follow.
+                    // qmllint disable unqualified
+                    Repeater {
+                        model: root.stats?.projects ?? []
 
-                            delegate: ColumnLayout {
-                                id: appEntry
+                        delegate: RepoRow {
+                            required property var modelData
 
-                                required property var modelData
-                                required property int index
+                            objectName: "repoRow"
+                            Layout.fillWidth: true
+                            name: modelData.name
+                            value: Format.dur(modelData.activeMs) + " · " + modelData.days + "d"
+                            ratio: modelData.activeMs / root.maxProject
+                            active: root.selected === modelData.name
+                            onClicked: root.toggle(modelData.name)
+                        }
+                    }
+                    // qmllint enable unqualified
+                }
+            }
 
+            ColumnLayout {
+                objectName: "appList"
+                Layout.fillWidth: true
+                visible: (root.stats?.apps ?? []).length > 0
+                spacing: 12
+
+                Text {
+                    text: "TOP APPS"
+                    textFormat: Text.PlainText
+                    font: Theme.font(13, Font.DemiBold)
+                    color: Theme.textSubtle
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+
+                    Repeater {
+                        model: root.stats?.apps ?? []
+
+                        delegate: ColumnLayout {
+                            id: appEntry
+
+                            required property var modelData
+                            required property int index
+
+                            Layout.fillWidth: true
+                            spacing: 0
+
+                            Rectangle {
                                 Layout.fillWidth: true
-                                spacing: 0
+                                visible: appEntry.index > 0
+                                implicitHeight: 1
+                                color: Theme.border
+                            }
 
-                                Rectangle {
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 8
+                                Layout.bottomMargin: 8
+
+                                Text {
+                                    objectName: "appName"
                                     Layout.fillWidth: true
-                                    visible: appEntry.index > 0
-                                    implicitHeight: 1
-                                    color: Theme.border
+                                    text: appEntry.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font: Theme.font(14)
+                                    color: Theme.text
                                 }
 
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    Layout.topMargin: 8
-                                    Layout.bottomMargin: 8
-
-                                    Text {
-                                        objectName: "appName"
-                                        Layout.fillWidth: true
-                                        text: appEntry.modelData.name
-                                        textFormat: Text.PlainText
-                                        elide: Text.ElideRight
-                                        font: Theme.font(14)
-                                        color: Theme.text
-                                    }
-
-                                    Text {
-                                        objectName: "appTime"
-                                        text: Format.dur(appEntry.modelData.activeMs)
-                                        textFormat: Text.PlainText
-                                        font: Theme.font(13)
-                                        color: Theme.textSubtle
-                                    }
+                                Text {
+                                    objectName: "appTime"
+                                    text: Format.dur(appEntry.modelData.activeMs)
+                                    textFormat: Text.PlainText
+                                    font: Theme.font(13)
+                                    color: Theme.textSubtle
                                 }
                             }
                         }

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// The frame of a settings-side page: a vertical scroll with its bar always shown, holding one
-// column inset 32 on every side, at most `maxWidth` wide, at the leading edge.
+// The frame of a page: a vertical scroll (its bar always shown unless `scrollBarPolicy` says
+// otherwise) holding one column inset 32 on every side, at most `maxWidth` wide, at the
+// leading edge.
 Flickable {
     id: root
 
     property real maxWidth: 640
+    property alias scrollBarPolicy: bar.policy
     property alias spacing: column.spacing
     default property alias content: column.data
 
@@ -17,6 +19,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
 
     ScrollBar.vertical: ScrollBar {
+        id: bar
+
         policy: ScrollBar.AlwaysOn
     }
 

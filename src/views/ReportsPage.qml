@@ -48,180 +48,166 @@ Item {
         target: Core
     }
 
-    Flickable {
-        id: flick
-
+    PageScroll {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        maxWidth: 720
+        scrollBarPolicy: ScrollBar.AsNeeded
+        spacing: 24
 
-        ScrollBar.vertical: ScrollBar {}
+        PageHeader {
+            Layout.fillWidth: true
+            title: "Reports"
+            subtitle: "Totals for the year, and a recap of today."
+        }
 
-        ColumnLayout {
-            id: column
+        RowLayout {
+            objectName: "stats"
+            Layout.fillWidth: true
+            visible: (root.stats?.totalActiveMs ?? 0) >= 1
+            spacing: 12
 
-            x: 32
-            y: 32
-            width: Math.min(flick.width - 64, 720)
-            spacing: 24
-
-            PageHeader {
+            StatCard {
                 Layout.fillWidth: true
-                title: "Reports"
-                subtitle: "Totals for the year, and a recap of today."
+                Layout.preferredWidth: 1
+                value: Format.dur(root.stats?.totalActiveMs ?? 0)
+                label: "Active this year"
             }
 
-            RowLayout {
-                objectName: "stats"
+            StatCard {
                 Layout.fillWidth: true
-                visible: (root.stats?.totalActiveMs ?? 0) >= 1
+                Layout.preferredWidth: 1
+                value: String(root.stats?.activeDays ?? 0)
+                label: (root.stats?.activeDays ?? 0) === 1 ? "Active day" : "Active days"
+            }
+
+            StatCard {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                value: Format.dur(root.stats?.idleMs ?? 0)
+                label: "Idle"
+            }
+        }
+
+        EmptyCard {
+            objectName: "emptyCard"
+            Layout.fillWidth: true
+            visible: (root.stats?.totalActiveMs ?? 0) < 1
+            message: "No activity yet. Totals appear once you've recorded a session."
+        }
+
+        Card {
+            Layout.fillWidth: true
+            implicitHeight: recapColumn.implicitHeight + 40
+            radius: 16
+
+            ColumnLayout {
+                id: recapColumn
+
+                anchors.fill: parent
+                anchors.margins: 20
                 spacing: 12
 
-                StatCard {
+                RowLayout {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    value: Format.dur(root.stats?.totalActiveMs ?? 0)
-                    label: "Active this year"
-                }
-
-                StatCard {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    value: String(root.stats?.activeDays ?? 0)
-                    label: (root.stats?.activeDays ?? 0) === 1 ? "Active day" : "Active days"
-                }
-
-                StatCard {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    value: Format.dur(root.stats?.idleMs ?? 0)
-                    label: "Idle"
-                }
-            }
-
-            EmptyCard {
-                objectName: "emptyCard"
-                Layout.fillWidth: true
-                visible: (root.stats?.totalActiveMs ?? 0) < 1
-                message: "No activity yet. Totals appear once you've recorded a session."
-            }
-
-            Card {
-                Layout.fillWidth: true
-                implicitHeight: recapColumn.implicitHeight + 40
-                radius: 16
-
-                ColumnLayout {
-                    id: recapColumn
-
-                    anchors.fill: parent
-                    anchors.margins: 20
-                    spacing: 12
-
-                    RowLayout {
-                        Layout.fillWidth: true
-
-                        Text {
-                            Layout.fillWidth: true
-                            text: "TODAY'S RECAP"
-                            textFormat: Text.PlainText
-                            font: Theme.font(13, Font.DemiBold)
-                            color: Theme.textSubtle
-                        }
-
-                        AbstractButton {
-                            id: generateButton
-
-                            objectName: "generateButton"
-                            enabled: !root.generating
-                            focusPolicy: Qt.StrongFocus
-                            leftPadding: 14
-                            rightPadding: 14
-                            topPadding: 7
-                            bottomPadding: 7
-                            text: root.generating ? "Generating…" : "Generate recap"
-                            onClicked: root.generate()
-
-                            contentItem: Text {
-                                text: generateButton.text
-                                textFormat: Text.PlainText
-                                font: Theme.font(13, Font.DemiBold)
-                                color: Theme.text
-                                opacity: generateButton.enabled ? 1 : 0.6
-                            }
-
-                            background: Rectangle {
-                                radius: height / 2
-                                color: Theme.surface2
-                                border.width: generateButton.visualFocus ? 2 : 0
-                                border.color: Theme.borderStrong
-                            }
-                        }
-                    }
 
                     Text {
-                        objectName: "recapNote"
                         Layout.fillWidth: true
-                        visible: text !== ""
-                        text: {
-                            const r = root.recap;
-                            if (!r)
-                                return "";
-                            if (r.error)
-                                return "Couldn't write a recap: " + r.error;
-                            if ((r.done ?? []).length === 0 && !r.next)
-                                return "Nothing to recap yet.";
-                            return "";
-                        }
+                        text: "TODAY'S RECAP"
                         textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: Theme.font(13)
+                        font: Theme.font(13, Font.DemiBold)
                         color: Theme.textSubtle
                     }
 
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        visible: root.recap !== null && !root.recap.error
-                        spacing: 8
+                    AbstractButton {
+                        id: generateButton
 
-                        Repeater {
-                            model: root.recap && !root.recap.error ? (root.recap.done ?? []).map(t => ({
-                                        "mark": "✓",
-                                        "text": t
-                                    })).concat(root.recap.next ? [{
-                                            "mark": "→",
-                                            "text": root.recap.next
-                                        }] : []) : []
+                        objectName: "generateButton"
+                        enabled: !root.generating
+                        focusPolicy: Qt.StrongFocus
+                        leftPadding: 14
+                        rightPadding: 14
+                        topPadding: 7
+                        bottomPadding: 7
+                        text: root.generating ? "Generating…" : "Generate recap"
+                        onClicked: root.generate()
 
-                            delegate: RowLayout {
-                                id: item
+                        contentItem: Text {
+                            text: generateButton.text
+                            textFormat: Text.PlainText
+                            font: Theme.font(13, Font.DemiBold)
+                            color: Theme.text
+                            opacity: generateButton.enabled ? 1 : 0.6
+                        }
 
-                                required property var modelData
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Theme.surface2
+                            border.width: generateButton.visualFocus ? 2 : 0
+                            border.color: Theme.borderStrong
+                        }
+                    }
+                }
 
-                                objectName: "recapItem"
+                Text {
+                    objectName: "recapNote"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: {
+                        const r = root.recap;
+                        if (!r)
+                            return "";
+                        if (r.error)
+                            return "Couldn't write a recap: " + r.error;
+                        if ((r.done ?? []).length === 0 && !r.next)
+                            return "Nothing to recap yet.";
+                        return "";
+                    }
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Theme.font(13)
+                    color: Theme.textSubtle
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    visible: root.recap !== null && !root.recap.error
+                    spacing: 8
+
+                    Repeater {
+                        model: root.recap && !root.recap.error ? (root.recap.done ?? []).map(t => ({
+                                    "mark": "✓",
+                                    "text": t
+                                })).concat(root.recap.next ? [{
+                                        "mark": "→",
+                                        "text": root.recap.next
+                                    }] : []) : []
+
+                        delegate: RowLayout {
+                            id: item
+
+                            required property var modelData
+
+                            objectName: "recapItem"
+                            Layout.fillWidth: true
+                            spacing: 8
+
+                            Text {
+                                objectName: "recapMark"
+                                Layout.alignment: Qt.AlignTop
+                                text: item.modelData.mark
+                                textFormat: Text.PlainText
+                                font: Theme.font(14)
+                                color: item.modelData.mark === "✓" ? Theme.ok : Theme.accent
+                            }
+
+                            Text {
+                                objectName: "recapText"
                                 Layout.fillWidth: true
-                                spacing: 8
-
-                                Text {
-                                    objectName: "recapMark"
-                                    Layout.alignment: Qt.AlignTop
-                                    text: item.modelData.mark
-                                    textFormat: Text.PlainText
-                                    font: Theme.font(14)
-                                    color: item.modelData.mark === "✓" ? Theme.ok : Theme.accent
-                                }
-
-                                Text {
-                                    objectName: "recapText"
-                                    Layout.fillWidth: true
-                                    text: item.modelData.text
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font: Theme.font(14)
-                                    color: Theme.text
-                                }
+                                text: item.modelData.text
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: Theme.font(14)
+                                color: Theme.text
                             }
                         }
                     }
