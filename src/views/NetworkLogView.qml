@@ -191,11 +191,13 @@ PageScroll {
                 spacing: 14
 
                 Repeater {
-                    model: [
-                        {
-                            name: "Tavro proxy",
-                            detail: "AI summaries & attribution on the free tier."
-                        },
+                    // A build without a hosted service never reaches the proxy.
+                    model: (Core.hostedServiceConfigured() ? [
+                            {
+                                name: "Tavro proxy",
+                                detail: "AI summaries & attribution on the free tier."
+                            }
+                        ] : []).concat([
                         {
                             name: "openrouter.ai",
                             detail: "Only with your own key (BYOK)."
@@ -204,7 +206,7 @@ PageScroll {
                             name: "Your custom endpoint",
                             detail: "Only if configured in AI Provider."
                         }
-                    ]
+                    ])
 
                     ColumnLayout {
                         id: line

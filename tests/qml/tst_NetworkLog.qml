@@ -113,7 +113,23 @@ TestCase {
         tryVerify(() => page.rows.length === 1, 3000);
     }
 
-    function test_connectionsStartCollapsedAndListWhereTheAppConnects() {
+    function test_connectionsStartCollapsedAndListWhereTheAppConnects_data() {
+        return [
+            {
+                tag: "hosted service",
+                hosted: true,
+                lines: ["Tavro proxy | AI summaries & attribution on the free tier.", "openrouter.ai | Only with your own key (BYOK).", "Your custom endpoint | Only if configured in AI Provider."]
+            },
+            {
+                tag: "no hosted service",
+                hosted: false,
+                lines: ["openrouter.ai | Only with your own key (BYOK).", "Your custom endpoint | Only if configured in AI Provider."]
+            }
+        ];
+    }
+
+    function test_connectionsStartCollapsedAndListWhereTheAppConnects(data) {
+        fake.setResult("hostedServiceConfigured", data.hosted);
         const page = createPage();
         const lines = find(page.contentItem, "connectionLines");
         verify(!lines.visible);
@@ -122,7 +138,7 @@ TestCase {
         mouseClick(toggle);
         verify(lines.visible);
         const texts = findAll(lines, "connectionLine").map(l => l.children[0].text + " | " + l.children[1].text);
-        compare(texts, ["Tavro proxy | AI summaries & attribution on the free tier.", "openrouter.ai | Only with your own key (BYOK).", "Your custom endpoint | Only if configured in AI Provider."]);
+        compare(texts, data.lines);
         compare(find(lines, "footnote").text, "Verifiable with a network monitor such as OpenSnitch.");
     }
 }
