@@ -213,7 +213,9 @@ bool CatalogStore::setProjectAlias(std::string_view alias, std::string_view cano
   const std::string a = Unicode::trim(alias);
   const std::string c = Unicode::trim(canonical);
   if (a.empty()) return true;
-  if (c.empty() || c == a) {
+  // An alias that only differs from its name in how its accents are encoded names the
+  // same project; storing it would map the name onto itself.
+  if (c.empty() || Unicode::canonicallyEqual(a, c)) {
     return access_.write("setProjectAlias", [&](DbConnection& db) {
       db.execute("DELETE FROM project_alias WHERE alias=?", {a});
     });

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "store/Store.h"
@@ -328,9 +329,18 @@ TEST(StoreSettings, SettingsCacheIntentsAndAliases) {
   EXPECT_EQ(store->catalog().projectAliases().size(), 1u);
   store->catalog().setProjectAlias("acme web", "", 4);  // empty canonical deletes, case-blind
   EXPECT_TRUE(store->catalog().projectAliases().empty());
-  store->catalog().setProjectAlias("Beta", "Beta2", 5);
-  store->catalog().setProjectAlias("Beta", "Beta", 6);  // alias equal to its name deletes it
-  EXPECT_TRUE(store->catalog().projectAliases().empty());
+  // An alias equal to its name as text deletes it, whichever way its accents are encoded.
+  const std::string composed = "Caf\u00e9";
+  const std::string decomposed = "Cafe\u0301";
+  for (const auto& [alias, canonical] :
+       std::vector<std::pair<std::string, std::string>>{{"Beta", "Beta"},
+                                                        {composed, decomposed},
+                                                        {decomposed, composed}}) {
+    store->catalog().setProjectAlias(alias, "Other", 5);
+    ASSERT_EQ(store->catalog().projectAliases().size(), 1u) << alias;
+    store->catalog().setProjectAlias(alias, canonical, 6);
+    EXPECT_TRUE(store->catalog().projectAliases().empty()) << alias << " -> " << canonical;
+  }
 }
 
 TEST(StoreSettings, ALockedDatabaseFailsAfterTheBusyTimeOutAndLosesNothing) {
