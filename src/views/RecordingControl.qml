@@ -50,6 +50,8 @@ RowLayout {
         objectName: "captures"
         visible: Core.recording
         text: root.count + " cap"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         font: Theme.mono(12)
         color: Theme.textSubtle

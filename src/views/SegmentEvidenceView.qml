@@ -83,6 +83,8 @@ Card {
             Layout.topMargin: 2
             visible: root.frames.length > 0
             text: "Captured evidence"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             font: Theme.mono(10)
             color: Theme.textTertiary
