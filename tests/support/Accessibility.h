@@ -58,6 +58,8 @@ class Accessibility {
     release();
     std::vector<Node> out;
     if (app_ == nullptr) return out;
+    // Names and states change as the app runs (Record becomes Stop): read them afresh.
+    atspi_accessible_clear_cache(app_);
     walk(from != nullptr ? from : app_, match, out, 0);
     return out;
   }
@@ -77,6 +79,27 @@ class Accessibility {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+
+  // The position among the app's windows of the window holding `node`, so that controls of
+  // the same name in two windows (the main window and the tray panel) can be told apart.
+  static int windowOf(const Node& node) {
+    AtspiAccessible* current = node.object;
+    g_object_ref(current);
+    int index = -1;
+    for (int depth = 0; depth < 80 && current != nullptr; ++depth) {
+      AtspiAccessible* parent = atspi_accessible_get_parent(current, nullptr);
+      if (parent == nullptr) break;
+      if (atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_APPLICATION) {
+        index = atspi_accessible_get_index_in_parent(current, nullptr);
+        g_object_unref(parent);
+        break;
+      }
+      g_object_unref(current);
+      current = parent;
+    }
+    if (current != nullptr) g_object_unref(current);
+    return index;
   }
 
   // Runs the node's first action (a button's press).
