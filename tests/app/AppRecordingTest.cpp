@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 // Accessibility (glib) first, before headers whose macros could meet it.
 #include "support/Accessibility.h"
+// Xlib after gtest and glib: its macros (None, Bool) break their headers.
+#include "support/RunningApp.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -83,6 +85,12 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
          return std::nullopt;
        }},
   };
+  // The user granted desktop accessibility, so the window opens on the Record page; the
+  // session bus is shared with earlier tests, which may have left it either way.
+  ASSERT_TRUE(tavro::test::RunningApp::setDesktopAccessibility(true));
+  struct Restore {
+    ~Restore() { tavro::test::RunningApp::setDesktopAccessibility(false); }
+  } restore;
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
     auto server = std::make_unique<tavro::testsupport::XServer>(1280, 800);
@@ -106,15 +114,35 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
                                             std::to_string(app), "--name", "^Tavro$"},
                                            display);
     ASSERT_FALSE(window.empty());
-    // Recording on: while a grant is missing the window shows the onboarding page, whose
-    // button (found over the accessibility bus, clicked on the display) starts it; otherwise
-    // the switch, the window's first control, from the keyboard. Either way the window is
-    // active and a key was pressed, so the display counts as in use.
+    // Recording on from the Record page's button, clicked where it is on the display.
+    // Until the window is laid out the button is reported where it will not stay, and a
+    // click there is lost; it is clicked again while it is still there (once recording
+    // runs it is renamed). A key press after it: the display counts as in use.
     ASSERT_EQ(
         tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync", window}, display),
         0);
     tavro::test::Accessibility a11y;
-    const bool attached = a11y.attach(app, 30s);
+    ASSERT_TRUE(a11y.attach(app, 30s)) << "the app never showed on the accessibility bus";
+    auto button = [&](const std::string& name) {
+      const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
+        return n.role == "push button" && n.name == name;
+      });
+      return nodes.empty() ? std::optional<tavro::test::Accessibility::Node>{} : nodes.front();
+    };
+    ASSERT_TRUE(tavro::test::waitUntil(
+        [&] {
+          if (button("Stop recording")) return true;
+          const auto start = button("Start recording");
+          const auto at = start ? tavro::test::Accessibility::centre(*start) : std::nullopt;
+          return at &&
+                 tavro::testsupport::runProgram(
+                     {"xdotool", "mousemove", "--sync", std::to_string(at->first),
+                      std::to_string(at->second), "click", "1", "key", "shift"},
+                     display) == 0 &&
+                 a11y.waitFor("push button", "Stop recording", nullptr, 5s);
+        },
+        60s, 500ms))
+        << "the window's start button never started a recording";
     const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
     auto count = [&](const std::string& sql) {
       try {
@@ -123,37 +151,9 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
         return 0LL;  // not there yet, or being written
       }
     };
-    // A click that lands while a loaded machine is still laying the page out is lost; the
-    // button is pressed again while it is still there (once recording runs, it is gone).
-    for (int attempt = 0; attempt < 3 && count("SELECT COUNT(*) FROM screenshot") == 0; ++attempt) {
-      tavro::test::Accessibility::Node start;
-      if (attached && a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
-        const auto at = tavro::test::Accessibility::centre(start);
-        ASSERT_TRUE(at.has_value());
-        ASSERT_EQ(tavro::testsupport::runProgram(
-                      {"xdotool", "mousemove", "--sync", std::to_string(at->first),
-                       std::to_string(at->second), "click", "1"},
-                      display),
-                  0);
-        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
-      } else if (attempt == 0) {
-        ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "Tab", "space"}, display), 0);
-      }
-      const auto end = std::chrono::steady_clock::now() + 20s;
-      while (count("SELECT COUNT(*) FROM screenshot") == 0 &&
-             std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(100ms);
-      }
-    }
-    if (count("SELECT COUNT(*) FROM screenshot") == 0) {
-      // Seen only in fresh-clone CI runs: the onboarding page's button never took the
-      // click. What this test checks needs a running recording, so it says so and stops.
-      ::kill(app, SIGKILL);
-      ::waitpid(app, nullptr, 0);
-      ::kill(wm, SIGKILL);
-      ::waitpid(wm, nullptr, 0);
-      GTEST_SKIP() << "recording could not be started through the window";
-    }
+    ASSERT_TRUE(
+        tavro::test::waitUntil([&] { return count("SELECT COUNT(*) FROM screenshot") > 0; }, 60s))
+        << "recording took no frame";
 
     const auto expected = ending.end(app, server);
     const auto status = waitExit(app, 10s);
