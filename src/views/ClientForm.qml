@@ -84,6 +84,7 @@ Rectangle {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: "Client name"
+                Accessible.name: "Name"
                 focus: true
                 onAccepted: root.save()
             }
@@ -100,6 +101,7 @@ Rectangle {
                 objectName: "rateField"
                 Layout.preferredWidth: 140
                 placeholderText: "e.g. 150"
+                Accessible.name: "Default rate"
                 onAccepted: root.save()
             }
 
@@ -124,6 +126,7 @@ Rectangle {
                 id: currencyField
 
                 objectName: "currencyField"
+                Accessible.name: "Currency"
                 Layout.preferredWidth: 100
                 placeholderText: "USD"
                 text: "USD"

@@ -106,6 +106,7 @@ Rectangle {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 placeholderText: "Project name"
+                Accessible.name: "Name"
                 focus: true
                 onAccepted: root.save()
             }
@@ -137,6 +138,7 @@ Rectangle {
                         id: rateField
 
                         objectName: "rateField"
+                        Accessible.name: "Hourly rate"
                         Layout.preferredWidth: 140
                         placeholderText: "e.g. 150"
                         onAccepted: root.save()
@@ -151,6 +153,7 @@ Rectangle {
                         id: currencyField
 
                         objectName: "currencyField"
+                        Accessible.name: "Currency"
                         Layout.preferredWidth: 100
                         placeholderText: "USD"
                         onAccepted: root.save()
@@ -209,6 +212,7 @@ Rectangle {
                             id: keywordsField
 
                             objectName: "keywordsField"
+                            Accessible.name: "Keywords"
                             Layout.fillWidth: true
                             placeholderText: "talvik-web, ostrel"
                             onAccepted: root.save()
@@ -230,6 +234,7 @@ Rectangle {
                             id: reposField
 
                             objectName: "reposField"
+                            Accessible.name: "Repo paths"
                             Layout.fillWidth: true
                             placeholderText: "repo folder names, comma-separated"
                             onAccepted: root.save()

@@ -72,6 +72,8 @@ Card {
             Text {
                 objectName: "hours"
                 text: BillingText.hoursLabel(root.total)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: (root.project.name ?? "") + ": " + text
                 textFormat: Text.PlainText
                 font: Theme.mono(12)
                 color: Theme.textMuted

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -62,26 +63,29 @@ class AppTray : public ::testing::Test {
         10s);
   }
 
-  // Presses the button named `name` in the window at `window` (the panel or the main one).
+  // Clicks the button named `name` in the window at `window` (the panel or the main one)
+  // where it is on screen, as the user does: the accessibility press action does not
+  // reach Qt Quick Controls' buttons.
   bool pressIn(int window, const std::string& name) {
-    Accessibility::Node target;
-    const bool found = waitUntil(
+    return clickIn(window, "push button", name);
+  }
+
+  // Clicks the first control of this role and name in the window at `window`.
+  bool clickIn(int window, const std::string& role, const std::string& name) {
+    std::optional<std::pair<int, int>> at;
+    waitUntil(
         [&] {
           for (const auto& node : a11y.findAll([&](const Accessibility::Node& n) {
-                 return n.role == "push button" && n.name == name;
+                 return n.role == role && n.name == name;
                })) {
             if (Accessibility::windowOf(node) == window) {
-              target = node;
-              return true;
+              at = Accessibility::centre(node);
+              return at.has_value();
             }
           }
           return false;
         },
         20s, 200ms);
-    if (!found) return false;
-    // A click where the button is, as the user makes it: the accessibility press action
-    // does not reach Qt Quick Controls' buttons.
-    const auto at = Accessibility::centre(target);
     return at && tavro::test::clickAt(at->first, at->second);
   }
 
