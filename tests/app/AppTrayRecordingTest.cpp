@@ -56,8 +56,7 @@ class AppTray : public ::testing::Test {
     tavro::testsupport::runProgram({"xdotool", "key", "Escape"});
     return waitUntil(
         [&] {
-          return a11y
-              .findAll([](const Accessibility::Node& n) { return n.name == "Open Tavro"; })
+          return a11y.findAll([](const Accessibility::Node& n) { return n.name == "Open Tavro"; })
               .empty();
         },
         10s);
@@ -66,9 +65,7 @@ class AppTray : public ::testing::Test {
   // Clicks the button named `name` in the window at `window` (the panel or the main one)
   // where it is on screen, as the user does: the accessibility press action does not
   // reach Qt Quick Controls' buttons.
-  bool pressIn(int window, const std::string& name) {
-    return clickIn(window, "push button", name);
-  }
+  bool pressIn(int window, const std::string& name) { return clickIn(window, "push button", name); }
 
   // Clicks the first control of this role and name in the window at `window`.
   bool clickIn(int window, const std::string& role, const std::string& name) {
@@ -179,14 +176,14 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
   // Stopped from the panel, the day is attributed without anything else to do.
   const int panelAgain = viaTray ? openPanel() : -1;
   ASSERT_TRUE(pressIn(panelAgain >= 0 ? panelAgain : mainWindow, "Stop recording"));
-  EXPECT_TRUE(waitUntil([&] { return app.count("SELECT COUNT(*) FROM work_block") > 0; }, 90s,
-                        500ms))
+  EXPECT_TRUE(
+      waitUntil([&] { return app.count("SELECT COUNT(*) FROM work_block") > 0; }, 90s, 500ms))
       << "no work blocks after the stop";
   Accessibility::Node idle;
   EXPECT_TRUE(a11y.waitFor("push button", "Start recording", &idle, 10s));
 
   kill(app.pid(), SIGTERM);
   EXPECT_TRUE(app.quitCleanly(15s));
-  EXPECT_EQ(app.stderrText().find("qrc:/"), std::string::npos)
-      << "QML warnings:\n" << app.stderrText();
+  EXPECT_EQ(app.stderrText().find("qrc:/"), std::string::npos) << "QML warnings:\n"
+                                                               << app.stderrText();
 }
