@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/XServer.h"
 
@@ -240,18 +241,28 @@ TEST(X11WindowCollector, LostServerEndsNothing) {
   collector.keyIdleSecs();
 }
 
-TEST_F(WindowCollectorTest, DesktopAndDockWindowsAreNotTheFrontWindow) {
+TEST_F(WindowCollectorTest, DesktopDockAndToolPanelWindowsAreNotTheFrontWindow) {
   X11WindowCollector collector;
   TestWindow app(dpy_, "app", "WorkApp");
   app.netName("report.txt");
   app.show();
   ASSERT_TRUE(frontAfterMapping(collector, app.id()));
-  for (const char* type : {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"}) {
-    SCOPED_TRACE(type);
+  // Each window's type list, most preferred first. The last is the list Qt gives a
+  // frameless tool window such as our tray panel: "normal" comes only as a fallback.
+  const std::vector<std::vector<const char*>> typeLists = {
+      {"_NET_WM_WINDOW_TYPE_DESKTOP"},
+      {"_NET_WM_WINDOW_TYPE_DOCK"},
+      {"_NET_WM_WINDOW_TYPE_UTILITY", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+       "_NET_WM_WINDOW_TYPE_NORMAL"},
+  };
+  for (const auto& types : typeLists) {
+    SCOPED_TRACE(types.front());
     TestWindow other(dpy_, "shell", "Shell");
-    const Atom value = XInternAtom(dpy_, type, False);
+    std::vector<Atom> values;
+    for (const char* type : types) values.push_back(XInternAtom(dpy_, type, False));
     XChangeProperty(dpy_, other.id(), XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
     other.show();
     XSetInputFocus(dpy_, other.id(), RevertToParent, CurrentTime);
     XSync(dpy_, False);
