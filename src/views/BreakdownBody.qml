@@ -45,7 +45,9 @@ ColumnLayout {
         objectName: "provenance"
         // Joined to the narrative above it, closer than the blocks of the body.
         Layout.topMargin: -12
-        visible: !root.degraded && root.narrativeText !== ""
+        // The empty summary's text is our own fixed line, written by no model and no rollup:
+        // it names no source.
+        visible: !root.degraded && root.narrativeText !== "" && (root.liveNarrative || (root.summary?.model ?? "") !== "")
         symbol: root.liveNarrative || !root.local ? "sparkles" : "desktopcomputer"
         label: root.liveNarrative ? "AI summary" + ViewText.agoSuffix(root.liveNarrative.atMs, root.nowMs) : root.local ? "On-device live summary" : "AI summary"
     }

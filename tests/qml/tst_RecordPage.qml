@@ -93,7 +93,7 @@ TestCase {
         answerLoad(daySummary({ narrative: "No described activity in this range yet.", model: "", categories: [], segments: [] }));
         compare(visibleText(page, "noActivity"), "No described activity yet.");
         compare(visibleText(page, "narrative"), "No described activity in this range yet.");
-        compare(visibleText(page, "provenanceLabel"), "AI summary");
+        compare(visibleText(page, "provenanceLabel"), null);
         verify(!H.shown(item(page, "categoryCard"), page));
         compare(H.rows(item(page, "segmentStream"), "segmentRow").length, 0);
     }
