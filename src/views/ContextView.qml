@@ -103,6 +103,8 @@ PageScroll {
                         Layout.fillWidth: true
                         visible: page.resultText !== ""
                         text: page.resultText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.font(12)
