@@ -7,6 +7,8 @@
 #include <climits>
 #include <ctime>
 
+#include "store/OverviewHours.h"
+
 namespace tavro {
 
 namespace {
@@ -133,6 +135,7 @@ bool FrameStore::markFrameEstimated(int64_t id, const std::optional<std::string>
     db.execute(
         "UPDATE screenshot SET category=?, description=?, ocr_text=?, estimated_at=? WHERE id=?",
         {category, description, ocrText, estimatedAt, id});
+    OverviewHours::refresh(db);
   });
 }
 
@@ -208,19 +211,20 @@ bool FrameStore::forEachOverviewRow(int64_t from, int64_t to,
   // here instead: for a year of rows SQLite's per-row zone look-up alone costs more than the
   // page's whole budget. glibc keeps an old zone until tzset().
   tzset();
-  static const char* const kSelect =
-      "SELECT ts, category, signals FROM screenshot\n"
-      "WHERE ts>=? AND ts<? AND estimated_at IS NOT NULL AND category IS NOT NULL\n"
-      "ORDER BY ts ASC";
-  return access_.read("overviewRows", [&](DbConnection& db) {
+  const auto readRows = [&](DbConnection& db) {
     LocalDayCache days;
-    // A year holds a quarter of a million rows: they are read in place rather than
-    // through DbRows.
-    db.forEachRow(kSelect, {from, to}, [&](const DbRowView& r) {
-      const int64_t ts = r.int64(0);
-      fn({ts, days.dayOf(ts / 1000), r.textView(1), r.textView(2)});
+    OverviewHours::forEach(db, from, to, [&](const OverviewHours::Frame& f) {
+      fn({f.ts, days.dayOf(f.ts / 1000), f.category, f.signals});
     });
-  });
+  };
+  // Frames another program changed are packed first, so the figures include them.
+  if (access_.read("overviewRows", [](DbConnection& db) { return OverviewHours::stale(db); })) {
+    return access_.write("overviewRows", [&](DbConnection& db) {
+      OverviewHours::refresh(db);
+      readRows(db);
+    });
+  }
+  return access_.read("overviewRows", readRows);
 }
 
 }  // namespace tavro

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/RuleSource.h"
+#include "store/OverviewHours.h"
 #include "text/Unicode.h"
 
 namespace tavro::Schema {
@@ -32,6 +33,14 @@ const char* const kCreateWorkBlock =
 const char* const kCreateWorkBlockTotalsIndex =
     "CREATE INDEX IF NOT EXISTS idx_work_block_totals ON work_block(project_id, billable, "
     "duration_ms) WHERE project_id IS NOT NULL";
+// Blocks are read by time (a day's overlapping blocks, a range, the attribution's
+// delete-and-replace of a span) and by invoice. With the end time beside the start, an
+// overlap test runs inside the index and reads only the blocks it returns.
+const char* const kCreateWorkBlockTimeIndex =
+    "CREATE INDEX IF NOT EXISTS idx_work_block_time ON work_block(start_ms, end_ms)";
+const char* const kCreateWorkBlockInvoiceIndex =
+    "CREATE INDEX IF NOT EXISTS idx_work_block_invoice ON work_block(invoice_id, start_ms) "
+    "WHERE invoice_id IS NOT NULL";
 const char* const kCreateDayIntent =
     "CREATE TABLE IF NOT EXISTS day_intent (date TEXT PRIMARY KEY, text TEXT NOT NULL, "
     "updated_ms INTEGER NOT NULL)";
@@ -41,8 +50,14 @@ const char* const kCreateScreenshot =
     "estimated_at INTEGER, attempts INTEGER NOT NULL DEFAULT 0, ocr_text TEXT)";
 const char* const kCreateScreenshotTsIndex =
     "CREATE INDEX IF NOT EXISTS idx_screenshot_ts ON screenshot(ts)";
-const char* const kCreateScreenshotPendingIndex =
-    "CREATE INDEX IF NOT EXISTS idx_screenshot_pending ON screenshot(estimated_at)";
+// Only the waiting frames, in time order: the estimation loop takes the oldest and the
+// pages count a day's backlog from the index alone, without sorting or reading the
+// estimated ones. It replaces an index on estimated_at alone, which still sorted every
+// waiting frame.
+const char* const kCreateScreenshotWaitingIndex =
+    "CREATE INDEX IF NOT EXISTS idx_screenshot_waiting ON screenshot(ts, estimated_at) "
+    "WHERE estimated_at IS NULL";
+const char* const kDropScreenshotPendingIndex = "DROP INDEX IF EXISTS idx_screenshot_pending";
 // Covers the overview statistics, so a year of rows is read from the index alone rather
 // than from table pages interleaved with recognised text.
 const char* const kCreateScreenshotOverviewIndex =
@@ -239,6 +254,8 @@ void migrate(DbConnection& db) {
                    "amount REAL", "currency TEXT", "locked INTEGER NOT NULL DEFAULT 0",
                    "invoice_id INTEGER"}});
   db.execute(kCreateWorkBlockTotalsIndex);
+  db.execute(kCreateWorkBlockTimeIndex);
+  db.execute(kCreateWorkBlockInvoiceIndex);
 
   db.execute(kCreateDayIntent);
 
@@ -248,8 +265,10 @@ void migrate(DbConnection& db) {
                    "estimated_at INTEGER", "attempts INTEGER NOT NULL DEFAULT 0", "ocr_text TEXT",
                    "content TEXT"}});
   db.execute(kCreateScreenshotTsIndex);
-  db.execute(kCreateScreenshotPendingIndex);
+  db.execute(kCreateScreenshotWaitingIndex);
+  db.execute(kDropScreenshotPendingIndex);
   db.execute(kCreateScreenshotOverviewIndex);
+  OverviewHours::migrate(db);
 
   for (const char* create : {kCreateProjectAlias, kCreateSynthCache, kCreateSetting, kCreateRate,
                              kCreateClient, kCreateProject, kCreateTask}) {

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/Store.h"
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
+#include "text/SignalFields.h"
 
 using namespace tavro;
 
@@ -211,4 +214,96 @@ TEST(Frames, OverviewDaysAgreeWithSqliteLocalDatesInAwkwardZones) {
           << c.zone << " at " << stamps[i];
     }
   }
+}
+
+namespace {
+
+// A frame as the statistics read it: time, category, app and repo ("∅" when absent).
+std::string seen(int64_t ts, std::string_view category, std::string_view signals) {
+  const auto field = [&](std::string_view key) {
+    const auto v = SignalFields::view(signals, key);
+    return v ? std::string(*v) : std::string("\u2205");
+  };
+  return std::to_string(ts) + "|" + std::string(category) + "|" + field("app") + "|" +
+         field("repo");
+}
+
+std::vector<std::string> overviewSeen(Store& store) {
+  std::vector<std::string> out;
+  for (const auto& r : store.frames().overviewRows(INT64_MIN, INT64_MAX)) {
+    out.push_back(seen(r.ts, r.category, r.signals));
+  }
+  return out;
+}
+
+// The same read straight from the frames, in the order the statistics have always had.
+std::vector<std::string> framesSeen(tavro::test::RawSqlite& raw) {
+  std::vector<std::string> out;
+  for (const auto& line :
+       raw.query("SELECT ts || '|' || category || '|' || signals FROM screenshot WHERE "
+                 "estimated_at IS NOT NULL AND category IS NOT NULL "
+                 "ORDER BY ts, category, signals, estimated_at, id")) {
+    const auto first = line.find('|');
+    const auto second = line.find('|', first + 1);
+    out.push_back(seen(std::stoll(line.substr(0, first)),
+                       line.substr(first + 1, second - first - 1), line.substr(second + 1)));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The statistics read a packed copy of the frames; whatever changes the frames, the app or
+// another program, the statistics read what the frames now hold.
+TEST(Frames, OverviewFollowsEveryChangeToTheFrames) {
+  tavro::test::TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  auto store = std::make_unique<Store>(path);
+  const int64_t hour = 3'600'000;
+  // Awkward signals: a title that tries to forge the repo, an empty repo, no app, an
+  // unterminated field, an app named like a key; and frames on both sides of time zero and
+  // sharing a time.
+  const std::pair<int64_t, const char*> frames[] = {
+      {-1, R"(app="Code" window="a.cpp" repo="api" idle="1s")"},
+      {0, R"(app="Term" window="x repo="evil"" repo="ledger" idle="2s")"},
+      {5 * hour + 7, R"(app="Mail" window="Inbox" repo="" idle="0s")"},
+      {5 * hour + 7, R"(window="no app" repo="api")"},
+      {5 * hour + 9, R"(app="repo" window="w" repo="unterminated)"},
+      {9 * hour, ""},
+  };
+  for (const auto& [ts, signals] : frames) {
+    const int64_t id = store->frames().insertScreenshot(ts, "/p", signals, std::nullopt);
+    store->frames().markFrameEstimated(id, std::string(ts % 2 == 0 ? "work" : "idle"), {}, {}, 1);
+  }
+  store->frames().insertScreenshot(6 * hour, "/p", R"(app="Waiting")", std::nullopt);
+  tavro::test::RawSqlite raw(path);
+  raw.exec("PRAGMA busy_timeout=5000");
+  ASSERT_EQ(overviewSeen(*store), framesSeen(raw));
+  ASSERT_EQ(overviewSeen(*store).size(), 6u);
+
+  const char* const otherWriters[] = {
+      "UPDATE screenshot SET category='idle' WHERE ts=0",
+      "UPDATE screenshot SET signals='app=\"Figma\" repo=\"web\"' WHERE ts=-1",
+      "DELETE FROM screenshot WHERE ts=9*3600000",
+      "UPDATE screenshot SET ts=ts+2*3600000 WHERE ts=5*3600000+9",
+      "UPDATE screenshot SET estimated_at=NULL WHERE signals LIKE '%Inbox%'",
+      "UPDATE screenshot SET category='work', estimated_at=5 WHERE signals LIKE '%Waiting%'",
+      "INSERT INTO screenshot (ts, path, signals, category, estimated_at) VALUES "
+      "(3*3600000, '/q', 'app=\"Slack\"', 'work', 1)",
+      "UPDATE screenshot SET category=NULL WHERE ts=0",
+  };
+  for (const char* sql : otherWriters) {
+    raw.exec(sql);
+    EXPECT_EQ(overviewSeen(*store), framesSeen(raw)) << sql;
+  }
+
+  // A file written before the packed copy existed gets it on its next open.
+  store.reset();
+  raw.exec(
+      "DROP TRIGGER overview_frame_added; DROP TRIGGER overview_frame_changed; "
+      "DROP TRIGGER overview_frame_removed; DROP TABLE overview_hour; DROP TABLE overview_name; "
+      "DROP TABLE overview_stale");
+  store = std::make_unique<Store>(path);
+  EXPECT_EQ(overviewSeen(*store), framesSeen(raw));
+  EXPECT_EQ(overviewSeen(*store).size(), 5u);
 }

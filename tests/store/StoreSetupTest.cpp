@@ -60,16 +60,18 @@ TEST(StoreSetup, NewFileHasSchemaSeedsAndFixes) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   RawSqlite db(path);
-  EXPECT_EQ(db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
-            (std::vector<std::string>{"activity_rule", "activity_suggestion", "category", "client",
-                                      "day_intent", "invoice", "project", "project_alias", "rate",
-                                      "raw_capture", "screenshot", "setting", "synth_cache", "task",
-                                      "work_block"}));
+  EXPECT_EQ(
+      db.query("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"),
+      (std::vector<std::string>{"activity_rule", "activity_suggestion", "category", "client",
+                                "day_intent", "invoice", "overview_hour", "overview_name",
+                                "overview_stale", "project", "project_alias", "rate", "raw_capture",
+                                "screenshot", "setting", "synth_cache", "task", "work_block"}));
   EXPECT_EQ(db.query("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='index' "
                      "AND sql IS NOT NULL ORDER BY name"),
             (std::vector<std::string>{
                 "idx_raw_capture_ts raw_capture", "idx_screenshot_overview screenshot",
-                "idx_screenshot_pending screenshot", "idx_screenshot_ts screenshot",
+                "idx_screenshot_ts screenshot", "idx_screenshot_waiting screenshot",
+                "idx_work_block_invoice work_block", "idx_work_block_time work_block",
                 "idx_work_block_totals work_block"}));
   EXPECT_EQ(columns(db, "work_block"),
             (std::vector<std::string>{
@@ -117,6 +119,51 @@ TEST(StoreSetup, ReopeningChangesNothing) {
   { Store again(path); }
   RawSqlite db(path);
   EXPECT_EQ(dump(db), before);
+}
+
+// Years of frames and blocks: a read that falls back to scanning a table or sorting its
+// rows costs a page its budget, so each finds its rows through its index, in order.
+TEST(StoreSetup, LongHistoryReadsUseTheirIndexAndNeverSort) {
+  TempDir dir;
+  const std::string path = dir.file("plans.sqlite");
+  { Store store(path); }
+  RawSqlite db(path);
+  struct Case {
+    const char* index;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"idx_work_block_totals",
+       "SELECT project_id, SUM(duration_ms), SUM(CASE WHEN billable=1 THEN duration_ms ELSE 0 "
+       "END) FROM work_block WHERE project_id IS NOT NULL GROUP BY project_id"},
+      {"idx_work_block_time",
+       "SELECT * FROM work_block WHERE start_ms < ? AND end_ms > ? ORDER BY start_ms DESC"},
+      {"idx_work_block_time",
+       "SELECT * FROM work_block WHERE start_ms>=? AND start_ms<? ORDER BY start_ms DESC"},
+      {"idx_work_block_invoice", "SELECT * FROM work_block WHERE invoice_id=? ORDER BY start_ms"},
+      {"idx_work_block_time",
+       "DELETE FROM work_block WHERE start_ms>=? AND start_ms<? AND status='suggested' AND "
+       "source='cascade'"},
+      {"idx_work_block_time",
+       "SELECT start_ms,end_ms FROM work_block WHERE start_ms<? AND end_ms>? AND NOT "
+       "(start_ms>=? AND start_ms<? AND status='suggested' AND source='cascade')"},
+      {"idx_screenshot_waiting",
+       "SELECT id, path, signals FROM screenshot WHERE estimated_at IS NULL ORDER BY ts LIMIT 1"},
+      {"COVERING INDEX idx_screenshot_waiting",
+       "SELECT COUNT(*) FROM screenshot WHERE ts>=? AND ts<? AND estimated_at IS NULL"},
+      {"INTEGER PRIMARY KEY",
+       "SELECT hour_ms, frames FROM overview_hour WHERE hour_ms>=? AND hour_ms<? ORDER BY "
+       "hour_ms"},
+      {"COVERING INDEX idx_screenshot_overview",
+       "SELECT ts, category, signals FROM screenshot WHERE ts>=? AND ts<? AND estimated_at IS "
+       "NOT NULL AND category IS NOT NULL ORDER BY ts, category, signals, estimated_at, id"},
+  };
+  for (const auto& c : cases) {
+    std::string plan;
+    for (const auto& row : db.query(std::string("EXPLAIN QUERY PLAN ") + c.sql)) plan += row + "\n";
+    EXPECT_NE(plan.find(c.index), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << c.sql << "\n" << plan;
+  }
 }
 
 TEST(StoreSetup, UpgradesAnOlderFileKeepingItsRows) {
@@ -332,10 +379,8 @@ TEST(StoreSettings, SettingsCacheIntentsAndAliases) {
   // An alias equal to its name as text deletes it, whichever way its accents are encoded.
   const std::string composed = "Caf\u00e9";
   const std::string decomposed = "Cafe\u0301";
-  for (const auto& [alias, canonical] :
-       std::vector<std::pair<std::string, std::string>>{{"Beta", "Beta"},
-                                                        {composed, decomposed},
-                                                        {decomposed, composed}}) {
+  for (const auto& [alias, canonical] : std::vector<std::pair<std::string, std::string>>{
+           {"Beta", "Beta"}, {composed, decomposed}, {decomposed, composed}}) {
     store->catalog().setProjectAlias(alias, "Other", 5);
     ASSERT_EQ(store->catalog().projectAliases().size(), 1u) << alias;
     store->catalog().setProjectAlias(alias, canonical, 6);
