@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/Database.h"
+#include "store/OverviewHours.h"
 #include "store/Store.h"
 
 namespace tavro::bench {
@@ -37,6 +38,9 @@ const std::array<AppWindow, 8> kWindows{{
     {"Firefox", "YouTube - Lecture 7", ""},
 }};
 
+// Months of 30 days from the first day.
+int64_t monthOf(int day) { return day / 30; }
+
 std::vector<std::string> textPool(int bytes, std::mt19937_64& rng) {
   static const std::array<const char*, 16> words{
       "function", "return",  "invoice", "client", "the",   "parser", "token",  "const",
@@ -57,9 +61,7 @@ std::vector<std::string> textPool(int bytes, std::mt19937_64& rng) {
 
 }  // namespace
 
-YearData generateYear(const std::string& path, const YearOptions& options) {
-  { Store setUp(path); }
-
+YearData describeYear(const YearOptions& options) {
   YearData out;
   out.fromMs = kYearStartMs;
   out.toMs = kYearStartMs + options.days * kDayMs;
@@ -67,11 +69,23 @@ YearData generateYear(const std::string& path, const YearOptions& options) {
   out.lastDayToMs = out.toMs;
   out.midDayFromMs = kYearStartMs + (options.days / 2) * kDayMs;
   out.midDayToMs = out.midDayFromMs + kDayMs;
+  out.midWeekToMs = out.midDayFromMs + 7 * kDayMs;
+  out.midInvoiceId = monthOf(options.days / 2) + 1;
+  out.frames = options.frames / options.days * options.days;
+  out.captures = options.captures / options.days * options.days;
+  out.blocks = static_cast<int64_t>(options.blocksPerDay) * options.days;
+  return out;
+}
 
+YearData generateYear(const std::string& path, const YearOptions& options) {
+  { Store setUp(path); }
+
+  const YearData out = describeYear(options);
   std::mt19937_64 rng(20250101);
   const auto pool = textPool(options.ocrBytes, rng);
   const int64_t framesPerDay = options.frames / options.days;
   const int64_t capturesPerDay = options.captures / options.days;
+  const int64_t firstWaiting = out.frames - options.pendingFrames;
 
   auto db = Database::openFile(path);
   db->withoutTransaction([](DbConnection& c) { c.execute("PRAGMA synchronous=OFF"); });
@@ -91,17 +105,25 @@ YearData generateYear(const std::string& path, const YearOptions& options) {
       }
     }
 
+    int64_t frame = 0;
+    int64_t invoice = 0;
     for (int day = 0; day < options.days; ++day) {
       const int64_t dayStart = kYearStartMs + day * kDayMs + kWorkStartMs;
+      // Invoice ids follow the months, so the middle month's id is known in advance.
+      while (invoice < monthOf(day) + 1) {
+        c.execute(
+            "INSERT INTO invoice (number, client_id, period_from, period_to, status, "
+            "created_ms) VALUES (?, 1, ?, ?, 'sent', ?)",
+            {fmt::format("INV-{:04d}", invoice + 1), dayStart, dayStart + 30 * kDayMs, dayStart});
+        ++invoice;
+      }
       for (int64_t i = 0; i < capturesPerDay; ++i) {
         const auto& w = kWindows[rng() % kWindows.size()];
         const int64_t ts = dayStart + i * kWorkSpanMs / capturesPerDay;
         c.execute("INSERT INTO raw_capture (app, title, ts, repo) VALUES (?, ?, ?, ?)",
                   {w.app, w.title, ts, *w.repo ? DbValue(w.repo) : DbValue()});
-        ++out.captures;
       }
-      const bool lastDay = day == options.days - 1;
-      for (int64_t i = 0; i < framesPerDay; ++i) {
+      for (int64_t i = 0; i < framesPerDay; ++i, ++frame) {
         const auto& w = kWindows[rng() % kWindows.size()];
         const int64_t ts = dayStart + i * kWorkSpanMs / framesPerDay;
         const int idle = (rng() % 10 == 0) ? 180 : static_cast<int>(rng() % 30);
@@ -110,25 +132,27 @@ YearData generateYear(const std::string& path, const YearOptions& options) {
         c.execute("INSERT INTO screenshot (ts, path, signals, content) VALUES (?, ?, ?, ?)",
                   {ts, fmt::format("/data/screenshots/{}.png", ts), signals, "focused text"});
         const int64_t id = c.lastInsertRowId();
-        const bool waiting = lastDay && i >= framesPerDay - options.pendingFrames;
-        if (!waiting) {
+        if (frame < firstWaiting) {
           c.execute(
               "UPDATE screenshot SET category=?, description=?, ocr_text=?, estimated_at=? "
               "WHERE id=?",
               {idle >= 120 ? "idle" : "work", w.title, pool[rng() % pool.size()], ts + 2000, id});
+          // As the store does with each estimate, so the statistics' pages lie among the
+          // frames' as they do in a recorded file.
+          OverviewHours::refresh(c);
         }
-        ++out.frames;
       }
       for (int b = 0; b < options.blocksPerDay; ++b) {
         const int64_t start = dayStart + b * kWorkSpanMs / options.blocksPerDay;
         const int64_t end = start + kWorkSpanMs / options.blocksPerDay;
+        const bool billable = rng() % 4 != 0;
         c.execute(
             "INSERT INTO work_block (project_id,start_ms,end_ms,duration_ms,summary,category,"
-            "evidence_json,billable,confidence,status,source) VALUES "
-            "(?,?,?,?,?,?,?,?,?,'suggested','cascade')",
+            "evidence_json,billable,confidence,status,source,invoice_id) VALUES "
+            "(?,?,?,?,?,?,?,?,?,'suggested','cascade',?)",
             {projects[rng() % projects.size()], start, end, end - start, "Worked on the parser",
-             "Client work", R"(["repo:acme-api"])", rng() % 4 != 0, 0.85});
-        ++out.blocks;
+             "Client work", R"(["repo:acme-api"])", billable, 0.85,
+             billable ? DbValue(invoice) : DbValue()});
       }
     }
   });

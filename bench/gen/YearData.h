@@ -12,8 +12,8 @@ struct YearOptions {
   int64_t captures = 700'000;
   // Bytes of recognised text stored with each frame.
   int ocrBytes = 4096;
-  // Frames at the end of the last day still waiting for estimation.
-  int pendingFrames = 40;
+  // The newest frames, still waiting for estimation.
+  int64_t pendingFrames = 40;
   int blocksPerDay = 8;
 };
 
@@ -27,14 +27,23 @@ struct YearData {
   // A full day in the middle of the year.
   int64_t midDayFromMs = 0;
   int64_t midDayToMs = 0;
+  // The week that starts on that day.
+  int64_t midWeekToMs = 0;
+  // Each month's billable blocks are on one invoice; this one is the middle month's.
+  int64_t midInvoiceId = 0;
   int64_t frames = 0;
   int64_t captures = 0;
   int64_t blocks = 0;
 };
 
 // Creates the database file at `path` (set up by Store) and fills it with a generated
-// year in one transaction: clients, projects, window observations, screenshot frames
-// with recognised text, and work blocks. Deterministic for given options.
+// year in one transaction, day after day as a recording would: clients, projects, window
+// observations, screenshot frames with recognised text, work blocks and monthly invoices.
+// Deterministic for given options.
 YearData generateYear(const std::string& path, const YearOptions& options = {});
+
+// What generateYear writes for these options, without writing it (for a file kept from
+// an earlier run).
+YearData describeYear(const YearOptions& options = {});
 
 }  // namespace tavro::bench
