@@ -203,7 +203,11 @@ bool AppCore::updateProject(const Project& project) {
 }
 
 bool AppCore::updateProjectHints(int64_t projectId, const Hints& hints) {
-  return store_->catalog().updateProjectHints(projectId, hints);
+  // Hints enter the prompt and the rollup's project guess: a summary made with the old
+  // ones must not be served.
+  if (!store_->catalog().updateProjectHints(projectId, hints)) return false;
+  invalidateSynthesis();
+  return true;
 }
 
 bool AppCore::archiveProject(int64_t id) {

@@ -219,6 +219,16 @@ TEST_F(Settings, ProjectChangesDropTheCachedSummaries) {
   EXPECT_FALSE(cached());
   EXPECT_EQ(core->listProjects().at(0).hints.keywords, std::vector<std::string>{"landing"});
 
+  // Hints enter the prompt, so a summary written with the old ones is not served again.
+  core->synthesizeCached(dayStart, tenAm);
+  Hints moreHints = project.hints;
+  moreHints.keywords.emplace_back("checkout");
+  EXPECT_TRUE(core->updateProjectHints(id, moreHints));
+  EXPECT_FALSE(cached());
+  core->synthesizeCached(dayStart, tenAm);
+  const std::string system = chat.bodies().back()["messages"][0]["content"];
+  EXPECT_NE(system.find("landing, checkout"), std::string::npos);
+
   Project noId = project;
   noId.id.reset();
   EXPECT_FALSE(core->updateProject(noId));
