@@ -138,6 +138,7 @@ RunRuleIndex::RunRuleIndex(const std::vector<SynthFrame>& frames,
   offsets_.assign(n + 1, 0);
   clusters_.assign(n + 1, 0);
   alone_.assign(n, 0);
+  screenOf_.assign(n, nullptr);
   // Signals repeat from frame to frame, so each distinct text is folded and counted once.
   struct Signals {
     std::string folded;
@@ -204,18 +205,23 @@ std::string RunRuleIndex::screenText(std::size_t i) const {
 }
 
 RunRuleIndex::Screen& RunRuleIndex::screen(std::size_t i) {
-  auto [it, added] = screens_.try_emplace(i);
-  if (added) {
-    const std::string text = screenText(i);
-    it->second.folded = fold(text);
-    it->second.bounds = clusterBounds(text);
+  Screen*& slot = screenOf_[i];
+  if (slot == nullptr) {
+    // A screen that did not change between frames is folded and bounded once.
+    auto [it, added] = screens_.try_emplace(screenText(i));
+    if (added) {
+      it->second.text = &it->first;
+      it->second.folded = fold(it->first);
+      it->second.bounds = clusterBounds(it->first);
+    }
+    slot = &it->second;
   }
-  return it->second;
+  return *slot;
 }
 
 std::size_t RunRuleIndex::screenClusters(std::size_t i) {
   Screen& s = screen(i);
-  if (!s.clusters) s.clusters = clustersAfterSpace(screenText(i));
+  if (!s.clusters) s.clusters = clustersAfterSpace(*s.text);
   return *s.clusters;
 }
 

@@ -50,6 +50,8 @@ class RunRuleIndex {
   // A frame's screen text, folded and bounded when a run first needs it, and counted
   // only when the bounds cannot tell.
   struct Screen {
+    // The text itself, the key it is kept under.
+    const std::string* text = nullptr;
     std::string folded;
     ClusterBounds bounds;
     std::optional<std::size_t> clusters;
@@ -81,7 +83,9 @@ class RunRuleIndex {
   std::vector<std::size_t> offsets_;
   std::vector<std::size_t> clusters_;
   std::vector<std::size_t> alone_;
-  std::unordered_map<std::size_t, Screen> screens_;
+  // Screens by their text, and each frame's once a run has needed it.
+  std::unordered_map<std::string, Screen> screens_;
+  std::vector<Screen*> screenOf_;
   std::string scratch_;
 };
 

@@ -96,6 +96,9 @@ class Rollup {
       }
       catIds_.push_back(cat->second);
     }
+    const auto idle = idleCategory(cats_);
+    idleName_ = idle ? idle->name : std::string("idle");
+    workName_ = normalizeCategory("work", cats_).first;
     sums_.assign(std::max(keys_.size(), categories_.size()), 0);
     seen_.assign(sums_.size(), 0);
     pos_.assign(sums_.size(), kNoPos);
@@ -129,20 +132,22 @@ class Rollup {
     std::optional<std::string> repo;
     for (std::size_t i = run.first; i <= run.last; ++i) {
       const SynthFrame& f = frames_[i];
-      std::string label = Unicode::trim(f.description);
-      if (label.empty()) {
+      const std::string& described = trimmedDescription(f.description);
+      std::string fallback;
+      if (described.empty()) {
         if (auto window = signalValue(f.signals, "window")) {
-          label = std::move(*window);
+          fallback = std::move(*window);
         } else if (auto app = signalValue(f.signals, "app")) {
-          label = std::move(*app);
+          fallback = std::move(*app);
         } else {
-          label = "Activity";
+          fallback = "Activity";
         }
       }
+      const std::string& label = described.empty() ? fallback : described;
       auto it = std::find_if(labels.begin(), labels.end(),
                              [&](const auto& l) { return l.first == label; });
       if (it == labels.end()) {
-        labels.emplace_back(std::move(label), dwell_[i]);
+        labels.emplace_back(label, dwell_[i]);
       } else {
         it->second += dwell_[i];
       }
@@ -190,6 +195,13 @@ class Rollup {
 
   int64_t dwellOf(std::size_t first, std::size_t last) const {
     return prefix_[last + 1] - prefix_[first];
+  }
+
+  // Frames repeat their descriptions, so each distinct one is trimmed once.
+  const std::string& trimmedDescription(const std::string& description) {
+    auto it = trimmed_.find(description);
+    if (it == trimmed_.end()) it = trimmed_.emplace(description, Unicode::trim(description)).first;
+    return it->second;
   }
   int64_t dwellOf(const Node& r) const { return dwellOf(r.first, r.last); }
 
@@ -437,9 +449,8 @@ class Rollup {
                                                                : dominant(first, last, catIds_));
     Resolution out;
     if (category == "idle") {
-      const auto idle = idleCategory(cats_);
       out.kind = 2;
-      out.category = idle ? idle->name : std::string("idle");
+      out.category = idleName_;
       return out;
     }
     if (const ActivityRule* rule = rules_.find(first, last, kRuleTextClusters)) {
@@ -448,7 +459,7 @@ class Rollup {
       out.billable = rule->billable;
       return out;
     }
-    out.category = normalizeCategory("work", cats_).first;
+    out.category = workName_;
     out.review = true;
     return out;
   }
@@ -478,6 +489,11 @@ class Rollup {
   std::vector<std::size_t> dirty_;
   std::vector<std::size_t> nextDirty_;
   std::size_t minChanged_ = kNone;
+
+  // The names an idle run and an undecided run take, the same for every run.
+  std::string idleName_;
+  std::string workName_;
+  std::unordered_map<std::string_view, std::string> trimmed_;
 
   std::unordered_map<uint64_t, Resolution> memo_;
   std::unordered_map<uint64_t, uint32_t> domMemo_;
