@@ -80,7 +80,7 @@ void prefill(const std::string& dataDir, const std::vector<SynthFrame>& frames) 
 
 // Today with 10,000 estimated frames from the synthesis generator.
 int64_t fillToday(const std::string& dataDir, int64_t dayStart, std::size_t count) {
-  const auto frames = BenchGen::synthDay(count, dayStart + 8 * 3'600'000);
+  const auto frames = BenchGen::synthDay(count, dayStart + int64_t{8} * 3'600'000);
   prefill(dataDir, frames);
   return frames.back().ts + 5000;
 }
@@ -151,12 +151,12 @@ void BM_Attribution40SegmentDay(benchmark::State& state) {
 
   // Even segments show a repository some project names; odd ones only a window title.
   const int64_t dayStart = UIFormat::startOfDayMs(1'765'700'000'000);
-  int64_t ts = dayStart + 8 * 3'600'000;
+  int64_t ts = dayStart + int64_t{8} * 3'600'000;
   std::vector<SynthFrame> frames;
   for (int i = 0; i < kSegments; ++i) {
     const std::string repo = i % 2 == 0 ? "repo-" + std::to_string((i / 2 % 6) * 2) : "";
     const std::string signals =
-        "app=\"Code\" window=\"Task " + std::to_string(i) + "\" repo=\"" + repo + "\" idle=\"1s\"";
+        R"(app="Code" window="Task )" + std::to_string(i) + R"(" repo=")" + repo + R"(" idle="1s")";
     for (int f = 0; f < kFramesPerSegment; ++f, ts += 20'000) {
       frames.push_back({.ts = ts,
                         .signals = signals,

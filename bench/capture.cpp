@@ -88,11 +88,11 @@ BENCHMARK(BM_KeptFrame)->Unit(benchmark::kMillisecond);
 
 // The parts of a kept frame on their own, to see where the time goes.
 void BM_ScaleOnly(benchmark::State& state) {
-  std::vector<std::uint8_t> bgrx(2560u * 1600u * 4u);
+  std::vector<std::uint8_t> bgrx(std::size_t{2560} * 1600 * 4);
   for (std::size_t i = 0; i < bgrx.size(); ++i)
     bgrx[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ImageScaler::downscale(bgrx.data(), 2560, 1600, 2560 * 4,
+    benchmark::DoNotOptimize(ImageScaler::downscale(bgrx.data(), 2560, 1600, std::size_t{2560} * 4,
                                                     ImageScaler::SourceOrder::bgrx, 1789, 1118));
   }
 }

@@ -17,11 +17,11 @@ std::string ocrText(std::size_t bytes, uint32_t seed) {
       "Total:", "$1,250.00", "Überweisung", "café",         "https://example.com/docs/api",
       "TODO:",  "fix",       "flaky",       "test"};
   static const std::vector<std::string> secrets = {
-      "jane.doe@example.com",
-      "sk-proj-3f9a8b7c6d5e4f3a2b1c",
-      "ghp_16C7e42F292c6912E7710c838347Ae178B4a",
-      "AKIAIOSFODNN7EXAMPLE",
+      "jane.doe@example.com", "sk-proj-3f9a8b7c6d5e4f3a2b1c",
+      "ghp_16C7e42F292c6912E7710c838347Ae178B4a", "AKIAIOSFODNN7EXAMPLE",
       "token=a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8",
+      // One token, split only for the line length.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_"
       "XgL0n3I9PlFUP0THsR8U"};
   std::mt19937 rng(seed);

@@ -159,6 +159,7 @@ TextScreen::TextScreen() {
         "+" + std::to_string((i % 2) * 1280 + 10) + "+" + std::to_string((i / 2) * 800 + 10);
     std::vector<std::string> show = {"display", "-geometry", geometry, page};
     std::vector<char*> argv;
+    argv.reserve(show.size() + 1);
     for (auto& a : show) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
@@ -167,6 +168,7 @@ TextScreen::TextScreen() {
     }
     env.push_back("DISPLAY=" + server_->display());
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;

@@ -18,8 +18,8 @@ constexpr int64_t kDayMs = 86'400'000;
 // 2025-01-01 00:00 UTC.
 constexpr int64_t kYearStartMs = 1'735'689'600'000;
 // Recording runs from 08:30 to 17:30 each day.
-constexpr int64_t kWorkStartMs = 8 * 3'600'000 + 1'800'000;
-constexpr int64_t kWorkSpanMs = 9 * 3'600'000;
+constexpr int64_t kWorkStartMs = int64_t{8} * 3'600'000 + 1'800'000;
+constexpr int64_t kWorkSpanMs = int64_t{9} * 3'600'000;
 
 struct AppWindow {
   const char* app;

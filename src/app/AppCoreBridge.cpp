@@ -281,15 +281,15 @@ QVariant AppCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
 
 bool AppCoreBridge::hostedServiceConfigured() {
   const QByteArray override = qgetenv("TAVRO_PROXY_URL");
-  return !override.isEmpty() || std::string_view(ProviderResolver::kProxyRoot) != "";
+  return !override.isEmpty() || !std::string_view(ProviderResolver::kProxyRoot).empty();
 }
 
 // --- Pool operations ---
 
 int AppCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
   return runAsync(
-      [this, fromMs, toMs](std::stop_token stop) {
-        return RecordVariant::toMap(core_.synthesizeCached(fromMs, toMs, std::move(stop)));
+      [this, fromMs, toMs](const std::stop_token& stop) {
+        return RecordVariant::toMap(core_.synthesizeCached(fromMs, toMs, stop));
       },
       [this](int token, const QVariantMap& map) { Q_EMIT summaryReady(token, map); });
 }
@@ -319,8 +319,8 @@ int AppCoreBridge::runAttribution(qint64 fromMs, qint64 toMs, const QString& int
   std::optional<std::string> text;
   if (!intent.isEmpty()) text = intent.toStdString();
   return runAsync(
-      [this, fromMs, toMs, text](std::stop_token stop) {
-        return core_.runAttributionSync(fromMs, toMs, text, std::move(stop));
+      [this, fromMs, toMs, text](const std::stop_token& stop) {
+        return core_.runAttributionSync(fromMs, toMs, text, stop);
       },
       [this](int token, const AttributionResult& result) {
         Q_EMIT attributionDone(token, static_cast<int>(result.written), result.busy);

@@ -46,20 +46,20 @@ class CoreBridge : public QObject {
   static CoreBridge* instance();
   static CoreBridge* create(QQmlEngine* qml, QJSEngine* js);
 
-  virtual bool recording() const = 0;
-  virtual qint64 recordingSinceMs() const = 0;
-  virtual QVariantMap permissions() const = 0;
-  virtual bool offline() const = 0;
-  virtual QString appearance() const = 0;
-  virtual bool diagnosticsConsent() const = 0;
-  virtual QVariant liveSummary() const = 0;
-  virtual QVariant liveNarrative() const = 0;
-  virtual QVariantList pendingSuggestions() const = 0;
-  virtual bool storeTemporary() const = 0;
-  virtual QString storeProblem() const = 0;
-  virtual bool consentNotSaved() const = 0;
-  virtual bool trayAvailable() const = 0;
-  virtual bool canCheckForUpdates() const = 0;
+  [[nodiscard]] virtual bool recording() const = 0;
+  [[nodiscard]] virtual qint64 recordingSinceMs() const = 0;
+  [[nodiscard]] virtual QVariantMap permissions() const = 0;
+  [[nodiscard]] virtual bool offline() const = 0;
+  [[nodiscard]] virtual QString appearance() const = 0;
+  [[nodiscard]] virtual bool diagnosticsConsent() const = 0;
+  [[nodiscard]] virtual QVariant liveSummary() const = 0;
+  [[nodiscard]] virtual QVariant liveNarrative() const = 0;
+  [[nodiscard]] virtual QVariantList pendingSuggestions() const = 0;
+  [[nodiscard]] virtual bool storeTemporary() const = 0;
+  [[nodiscard]] virtual QString storeProblem() const = 0;
+  [[nodiscard]] virtual bool consentNotSaved() const = 0;
+  [[nodiscard]] virtual bool trayAvailable() const = 0;
+  [[nodiscard]] virtual bool canCheckForUpdates() const = 0;
 
   // Cheap operations on the main thread.
   Q_INVOKABLE virtual void startRecording() = 0;

@@ -30,7 +30,7 @@ class LocalOnlyInterceptor : public QQmlAbstractUrlInterceptor {
   QUrl intercept(const QUrl& url, DataType) override {
     const QString scheme = url.scheme();
     if (scheme == "qrc" || scheme == "file" || scheme.isEmpty() || scheme == "data") return url;
-    return QUrl(QStringLiteral("qrc:/blocked"));
+    return {QStringLiteral("qrc:/blocked")};
   }
 };
 

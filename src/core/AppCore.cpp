@@ -119,7 +119,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
 AppCore::~AppCore() { shutdown(); }
 
 std::string AppCore::defaultDataDir(const Environment& env) {
-  const std::string path = DataFolder::pathFor(env.get("XDG_DATA_HOME"), env.get("HOME"));
+  std::string path = DataFolder::pathFor(env.get("XDG_DATA_HOME"), env.get("HOME"));
   if (!path.empty()) DataFolder::prepare(path);
   return path;
 }
@@ -225,9 +225,9 @@ void AppCore::startLoops() {
           recFlag_, parts_.collector, parts_.shotter, git_, store_, shotsDir_, parts_.clock});
     }
     loopThreads_.emplace_back(
-        [loop = captureLoop_, sleeper = parts_.sleeper](std::stop_token stop) {
+        [loop = captureLoop_, sleeper = parts_.sleeper](const std::stop_token& stop) {
           ThreadPriority::lowerThisThread(kLoopNice, "tavro-capture");
-          loop->run(std::move(stop), *sleeper);
+          loop->run(stop, *sleeper);
         });
   }
   if (parts_.recognizer) {
@@ -236,18 +236,18 @@ void AppCore::startLoops() {
           EstimationLoopParts{store_, parts_.recognizer, parts_.clock});
     }
     loopThreads_.emplace_back(
-        [loop = estimationLoop_, sleeper = parts_.sleeper](std::stop_token stop) {
+        [loop = estimationLoop_, sleeper = parts_.sleeper](const std::stop_token& stop) {
           ThreadPriority::lowerThisThread(kRecognitionNice, "tavro-estimate");
-          loop->run(std::move(stop), *sleeper);
+          loop->run(stop, *sleeper);
         });
   }
-  loopThreads_.emplace_back([this](std::stop_token stop) {
+  loopThreads_.emplace_back([this](const std::stop_token& stop) {
     ThreadPriority::lowerThisThread(kLoopNice, "tavro-summary");
-    liveSummaryLoop(std::move(stop));
+    liveSummaryLoop(stop);
   });
-  loopThreads_.emplace_back([this](std::stop_token stop) {
+  loopThreads_.emplace_back([this](const std::stop_token& stop) {
     ThreadPriority::lowerThisThread(kLoopNice, "tavro-narrative");
-    liveNarrativeLoop(std::move(stop));
+    liveNarrativeLoop(stop);
   });
 }
 

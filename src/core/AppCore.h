@@ -119,7 +119,7 @@ class AppCore {
   // attribution is running. Never on the main thread.
   AttributionResult runAttributionSync(int64_t from, int64_t to,
                                        const std::optional<std::string>& intent,
-                                       std::stop_token stop = {});
+                                       const std::stop_token& stop = {});
 
   // --- Corrections and labelling questions (main) ---
 

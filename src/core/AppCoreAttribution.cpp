@@ -55,10 +55,10 @@ struct FlagRelease {
 
 AttributionResult AppCore::runAttributionSync(int64_t from, int64_t to,
                                               const std::optional<std::string>& intent,
-                                              std::stop_token stop) {
+                                              const std::stop_token& stop) {
   if (attributing_.exchange(true)) return {0, true};
   const FlagRelease release{attributing_};
-  return {attributeSpan(from, to, intent, std::move(stop)), false};
+  return {attributeSpan(from, to, intent, stop), false};
 }
 
 int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
@@ -148,13 +148,13 @@ void AppCore::startPostStopAttribution() {
       std::min(unattributedSince(store_->settings()).value_or(state_.recordingSinceMs),
                state_.recordingSinceMs);
   attributionWork_.post(
-      [this, since](std::stop_token stop) { attributeRecordedDays(since, std::move(stop)); });
+      [this, since](const std::stop_token& stop) { attributeRecordedDays(since, stop); });
 }
 
 void AppCore::catchUpAttribution() {
   if (const auto since = unattributedSince(store_->settings())) {
-    attributionWork_.post([this, since = *since](std::stop_token stop) {
-      attributeRecordedDays(since, std::move(stop));
+    attributionWork_.post([this, since = *since](const std::stop_token& stop) {
+      attributeRecordedDays(since, stop);
     });
   }
 }

@@ -15,7 +15,7 @@ void BackgroundQueue::post(Work work) {
   if (stopped_) return;
   waiting_.push_back(std::move(work));
   if (!thread_.joinable()) {
-    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
   }
   wake_.notify_one();
 }

@@ -22,7 +22,7 @@ bool localKey(time_t t, bool yearOnly, int64_t& key) {
   struct tm parts {};
   if (localtime_r(&t, &parts) == nullptr) return false;
   const int64_t year = int64_t{parts.tm_year} + 1900;
-  key = yearOnly ? year : year * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
+  key = yearOnly ? year : year * 10000 + int64_t{parts.tm_mon + 1} * 100 + parts.tm_mday;
   return true;
 }
 

@@ -180,7 +180,7 @@ std::string contentSnippet(std::string_view text) {
 
 std::string primaryToken(std::string_view app, std::string_view window, std::string_view ocr,
                          std::string_view content) {
-  const std::string appLower = Unicode::lower(app);
+  std::string appLower = Unicode::lower(app);
   static constexpr std::array<std::string_view, 9> kBrowserWords = {
       "brave", "chrome", "safari", "firefox", "arc", "edge", "opera", "vivaldi", "browser"};
   const bool browser = std::any_of(kBrowserWords.begin(), kBrowserWords.end(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "text/Unicode.h"
 
@@ -269,7 +270,8 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
     pending.pop_back();
     if (part == ".") continue;
     if (part == "..") {
-      resolved = lexicallyNormal(resolved + "/..");
+      resolved += "/..";
+      resolved = lexicallyNormal(resolved);
       continue;
     }
     const std::string next = join(resolved, part);
@@ -293,7 +295,7 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
     if (target.empty()) return false;
     if (target.front() == '/') resolved.assign(1, '/');
     const auto parts = splitPath(target);
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) pending.emplace_back(*it);
+    for (const auto& part : std::views::reverse(parts)) pending.emplace_back(part);
   }
   return !isRemoteOrVirtual(resolved, mounts);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -145,8 +146,10 @@ __attribute__((target("avx2"))) int horizontalPairsAvx2(const std::uint8_t* row,
     __m256i acc = half;
     for (int k = 0; k < steps; ++k) {
       // Pixel x's taps in the low lane, pixel x + 1's in the high lane.
-      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + 8 * k));
-      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + 8 * k));
+      const __m128i a =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + std::ptrdiff_t{8} * k));
+      const __m128i b =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + std::ptrdiff_t{8} * k));
       const __m256i ab = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
       const __m256i wide = _mm256_unpacklo_epi8(ab, zero);
       const __m256i pair = _mm256_unpacklo_epi16(wide, _mm256_srli_si256(wide, 8));

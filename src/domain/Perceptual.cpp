@@ -29,7 +29,7 @@ std::optional<std::uint64_t> dHash(const RgbaImage& image) {
     // Row 0 of the hash is the bottom band of the picture.
     const std::uint8_t* row = thumb.pixels.data() + static_cast<std::size_t>(7 - y) * 9 * 4;
     for (int x = 0; x < 9; ++x) {
-      const std::uint8_t* p = row + x * 4;
+      const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
       grey[y][x] = static_cast<std::uint8_t>((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
     }
   }

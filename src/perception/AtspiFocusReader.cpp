@@ -203,7 +203,7 @@ std::optional<std::string> readFocused(std::int64_t pid, AtspiAccessible* rememb
 }  // namespace
 
 AtspiFocusReader::AtspiFocusReader() {
-  thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
 AtspiFocusReader::~AtspiFocusReader() {

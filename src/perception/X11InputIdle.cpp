@@ -23,7 +23,7 @@ double secondsSince(std::chrono::steady_clock::rep since) {
 }  // namespace
 
 X11InputIdle::X11InputIdle(std::string display) : displayName_(std::move(display)) {
-  thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
 X11InputIdle::~X11InputIdle() {
@@ -39,7 +39,8 @@ std::optional<double> X11InputIdle::screenSaverIdle() const {
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   if (!info) return std::nullopt;
   std::optional<double> out;
-  if (XScreenSaverQueryInfo(conn.display(), conn.root(), info)) out = info->idle / 1000.0;
+  if (XScreenSaverQueryInfo(conn.display(), conn.root(), info))
+    out = static_cast<double>(info->idle) / 1000.0;
   XFree(info);
   return out;
 }

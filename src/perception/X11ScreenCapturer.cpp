@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "domain/ImageScaler.h"
 #include "domain/PngCodec.h"
@@ -123,8 +124,11 @@ std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
         const auto bytes = static_cast<std::size_t>(shm->image->bytes_per_line) * area.height;
         shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shm->info.shmid >= 0) {
-          shm->info.shmaddr = static_cast<char*>(shmat(shm->info.shmid, nullptr, 0));
-          if (shm->info.shmaddr == reinterpret_cast<char*>(-1)) shm->info.shmaddr = nullptr;
+          void* address = shmat(shm->info.shmid, nullptr, 0);
+          // shmat reports failure as the address -1.
+          shm->info.shmaddr = reinterpret_cast<std::intptr_t>(address) == -1
+                                  ? nullptr
+                                  : static_cast<char*>(address);
           shm->image->data = shm->info.shmaddr;
           shm->info.readOnly = False;
           X11Connection::ErrorTrap trap;

@@ -61,7 +61,7 @@ void CrashHook::install() {
   installed = true;
 
   // A stack overflow leaves no stack for the handler: give this thread a spare one.
-  static std::vector<char> spareStack(64 * 1024);
+  static std::vector<char> spareStack(std::size_t{64} * 1024);
   stack_t spare{};
   spare.ss_sp = spareStack.data();
   spare.ss_size = spareStack.size();

@@ -90,14 +90,14 @@ Resolved BillingStore::resolveRate(std::optional<int64_t> projectId,
     std::optional<std::string> currency;
 
     struct Scope {
-      RateScope scope;
       std::optional<int64_t> id;
+      RateScope scope;
       bool needsId;
     };
-    const Scope scopes[] = {{RateScope::task, taskId, true},
-                            {RateScope::project, projectId, true},
-                            {RateScope::client, clientId, true},
-                            {RateScope::workspace, std::nullopt, false}};
+    const Scope scopes[] = {{taskId, RateScope::task, true},
+                            {projectId, RateScope::project, true},
+                            {clientId, RateScope::client, true},
+                            {std::nullopt, RateScope::workspace, false}};
     for (const auto& scope : scopes) {
       if (billable && cost) break;
       if (scope.needsId && !scope.id) continue;

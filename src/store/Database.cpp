@@ -230,7 +230,7 @@ double DbRowView::real(int i) const { return sqlite3_column_double(stmt_, i); }
 std::string DbRowView::text(int i) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))};
 }
 
 std::string_view DbRowView::textView(int i) const {

@@ -267,14 +267,14 @@ bool Diagnostics::post(const std::string& line) {
 std::string Diagnostics::osVersion(std::string_view release) {
   long parts[3] = {0, 0, 0};
   size_t i = 0;
-  for (int part = 0; part < 3; ++part) {
+  for (long& part : parts) {
     if (i >= release.size() || release[i] < '0' || release[i] > '9') break;
     long value = 0;
     while (i < release.size() && release[i] >= '0' && release[i] <= '9') {
       if (value < 100000000) value = value * 10 + (release[i] - '0');
       ++i;
     }
-    parts[part] = value;
+    part = value;
     if (i >= release.size() || release[i] != '.') break;
     ++i;
   }

@@ -235,7 +235,9 @@ std::string buildUserPrompt(const std::vector<SynthFrame>& frames, int64_t toMs)
     const std::string ocr = Unicode::trim(f.ocr);
     std::string screen;
     if (!ocr.empty()) {
-      screen = content.empty() ? ocr : content + " | " + ocr;
+      screen = content;
+      if (!screen.empty()) screen += " | ";
+      screen += ocr;
     } else if (!content.empty()) {
       screen = content;
     } else {

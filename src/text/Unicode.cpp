@@ -34,7 +34,8 @@ icu::BreakIterator* graphemeIterator() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    return U_SUCCESS(status) ? std::move(it) : nullptr;
+    if (U_FAILURE(status)) it.reset();
+    return it;
   }();
   return iterator.get();
 }

@@ -20,12 +20,12 @@ class PageRules : public QObject {
   // with the same time keep the order in which they were recorded.
   Q_INVOKABLE QVariantList visibleRequests(const QVariantList& log, qint64 clearedBeforeMs) const;
   // "1 block updated", "0 blocks updated", "2 blocks updated".
-  Q_INVOKABLE QString blocksUpdated(int count) const;
+  Q_INVOKABLE [[nodiscard]] QString blocksUpdated(int count) const;
   // Whether a key sent to `url` would cross the network unencrypted: plain http to a host
   // that is not this computer.
-  Q_INVOKABLE bool exposesKey(const QString& url) const;
+  Q_INVOKABLE [[nodiscard]] bool exposesKey(const QString& url) const;
   // The host of `url`, for the words around it; empty when there is none.
-  Q_INVOKABLE QString hostOf(const QString& url) const;
+  Q_INVOKABLE [[nodiscard]] QString hostOf(const QString& url) const;
 };
 
 }  // namespace tavro

@@ -12,8 +12,8 @@ namespace {
 
 Preferences* installed = nullptr;
 
-const QString kGit = QStringLiteral("tavro.integrations.git");
-const QString kCalendar = QStringLiteral("tavro.integrations.calendar");
+constexpr QLatin1StringView kGit{"tavro.integrations.git"};
+constexpr QLatin1StringView kCalendar{"tavro.integrations.calendar"};
 
 }  // namespace
 

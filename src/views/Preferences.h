@@ -61,11 +61,11 @@ class Preferences : public QObject {
   // The key of a day's intent: the prefix and the date as yyyy-MM-dd in the Gregorian
   // calendar with ASCII digits, whatever the locale.
   static QString intentKey(QDate date);
-  Q_INVOKABLE QString todayKey() const;
+  Q_INVOKABLE [[nodiscard]] QString todayKey() const;
 
-  QString reference() const;
+  [[nodiscard]] QString reference() const;
   void setReference(const QString& text);
-  QString intent() const;
+  [[nodiscard]] QString intent() const;
   void setIntent(const QString& text);
 
   QString profileRole();
@@ -79,13 +79,13 @@ class Preferences : public QObject {
   // Reads the stored provider settings again, announcing a change.
   Q_INVOKABLE void reloadProvider();
 
-  bool integrationsGit() const;
+  [[nodiscard]] bool integrationsGit() const;
   void setIntegrationsGit(bool on);
-  bool integrationsCalendar() const;
+  [[nodiscard]] bool integrationsCalendar() const;
   void setIntegrationsCalendar(bool on);
 
   // Any key of the file: its stored value, or `fallback` when none is stored.
-  Q_INVOKABLE QVariant value(const QString& key, const QVariant& fallback = {}) const;
+  Q_INVOKABLE [[nodiscard]] QVariant value(const QString& key, const QVariant& fallback = {}) const;
   // Stores and announces a change: valueChanged, and the named value's own signal.
   Q_INVOKABLE void setValue(const QString& key, const QVariant& value);
 
@@ -103,7 +103,7 @@ class Preferences : public QObject {
   void integrationsCalendarChanged();
 
  private:
-  CoreBridge* core() const;
+  [[nodiscard]] CoreBridge* core() const;
   void watchCore();
   // Writes and flushes, then announces the change when the value differs from before (or
   // `always`, for a day's intent whose key must exist even when empty).

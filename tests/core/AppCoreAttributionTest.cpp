@@ -177,7 +177,7 @@ class PostStop : public AttributionRuns {};
 // A recording across midnight: both days are attributed, each from its own midnight.
 TEST_F(PostStop, EveryRecordedDayFromItsOwnMidnight) {
   Store& store = core->store();
-  const int64_t nextDay = UIFormat::startOfDayMs(dayStart + 26 * 60 * kMinute);
+  const int64_t nextDay = UIFormat::startOfDayMs(dayStart + 26 * (60 * kMinute));
   clock->set(nextDay - 60 * kMinute);
   core->startRecording();
   frames(store, nextDay - 60 * kMinute, 60, "Code", "main.rs - pelmora-api", "pelmora-api");

@@ -160,7 +160,7 @@ TEST(UIFormatTest, BoundariesFollowAZoneChangeWhileRunning) {
   const int64_t today = UIFormat::startOfTodayMs();
   const int64_t nowMs = static_cast<int64_t>(std::time(nullptr)) * 1000;
   EXPECT_LE(today, nowMs);
-  EXPECT_GT(today, nowMs - 26 * 3'600'000);
+  EXPECT_GT(today, nowMs - int64_t{26} * 3'600'000);
   EXPECT_EQ(UIFormat::startOfDayMs(today), today);
   EXPECT_LE(UIFormat::startOfYearMs(), today);
 }

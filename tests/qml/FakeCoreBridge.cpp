@@ -53,8 +53,11 @@ void FakeCoreBridge::setState(const QString& name, const QVariant& value) {
                           ? value.value<QJSValue>().toVariant(QJSValue::ConvertJSObjects)
                           : value);
   const QByteArray signal = name.toUtf8() + "Changed()";
-  const int index = metaObject()->indexOfSignal(signal.constData());
-  if (index >= 0) metaObject()->method(index).invoke(this, Qt::DirectConnection);
+  // The static meta-object: reset() runs this from the constructor, where the virtual one
+  // is not yet safe to call, and nothing derives from the fake.
+  const QMetaObject& meta = staticMetaObject;
+  const int index = meta.indexOfSignal(signal.constData());
+  if (index >= 0) meta.method(index).invoke(this, Qt::DirectConnection);
 }
 
 void FakeCoreBridge::setResult(const QString& operation, const QVariant& value) {
@@ -219,7 +222,7 @@ void FakeCoreBridge::dismissSuggestion(const QVariantMap& suggestion) {
 }
 
 QVariant FakeCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
-  const QVariant narrative = liveNarrative();
+  QVariant narrative = liveNarrative();
   if (narrative.isNull() || narrative.toMap().value("atMs").toLongLong() < spanFromMs) return {};
   return narrative;
 }

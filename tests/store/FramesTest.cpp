@@ -131,7 +131,8 @@ TEST(Frames, EvidenceIsThinnedEvenlyOverTheWholeSpan) {
        std::vector<Case>{{250, 250, 1}, {450, 225, 2}, {700, 234, 3}, {900, 300, 3}}) {
     auto store = Store::inMemory();
     for (int i = 0; i < c.count; ++i) {
-      const int64_t id = store->frames().insertScreenshot(i * 1000, "/p", "", std::nullopt);
+      const int64_t id =
+          store->frames().insertScreenshot(int64_t{i} * 1000, "/p", "", std::nullopt);
       store->frames().markFrameEstimated(id, std::string("work"), {}, {}, 1);
     }
     const auto ts = tsOf(store->frames().evidenceFrames(0, 10'000'000, 300));

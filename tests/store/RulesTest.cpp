@@ -110,8 +110,8 @@ TEST(Rules, SuggestionsAskOnceAndKeepLatestTotalsWhilePending) {
   EXPECT_EQ(pending[0].totalMs, 800'000);
 
   for (int i = 0; i < 30; ++i) {
-    store->rules().upsertSuggestion("app" + std::to_string(i), SuggestionKind::app, i * 1000, "",
-                                    1);
+    store->rules().upsertSuggestion("app" + std::to_string(i), SuggestionKind::app,
+                                    int64_t{i} * 1000, "", 1);
   }
   pending = store->rules().pendingSuggestions(20);
   ASSERT_EQ(pending.size(), 20u);

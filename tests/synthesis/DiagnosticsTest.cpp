@@ -527,7 +527,7 @@ TEST(CrashHookChild, DiesAfterInstalling) {
   CrashHook hook(dir);
   hook.install();
   volatile int* nowhere = nullptr;
-  *nowhere = 1;
+  *nowhere = 1;  // NOLINT(clang-analyzer-core.NullDereference): the crash this child is for
 }
 
 TEST(CrashHook, MarkerOfAKilledRunBecomesOneCrashEvent) {
