@@ -82,11 +82,11 @@ class RunningApp {
   static bool setDesktopAccessibility(bool on) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    const pid_t pid = spawnProgram({"gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                                    "--object-path", "/org/a11y/bus", "--method",
-                                    "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
-                                    "IsEnabled", on ? "<true>" : "<false>"},
-                                   env);
+    const pid_t pid =
+        spawnProgram({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                      "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                      "org.a11y.Status", "IsEnabled", on ? "<true>" : "<false>"},
+                     env);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
@@ -126,7 +126,8 @@ class RunningApp {
   // ended with the app.
   Window openWindow(Display* dpy, const std::string& title, const std::string& text, int y) {
     const pid_t pid = spawnProgram(
-        {"xmessage", "-geometry", "1000x300+200+" + std::to_string(y), "-title", title, text}, env_);
+        {"xmessage", "-geometry", "1000x300+200+" + std::to_string(y), "-title", title, text},
+        env_);
     if (pid <= 0) return 0;
     others_.push_back(pid);
     Window found = 0;
@@ -170,7 +171,8 @@ class RunningApp {
  private:
   static void stop(pid_t pid) {
     kill(pid, SIGTERM);
-    if (!waitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(10))) {
+    if (!waitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; },
+                   std::chrono::seconds(10))) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
@@ -221,7 +223,8 @@ inline std::optional<std::pair<int, int>> trayIconCentre(Display* dpy, pid_t pid
   const Window icon = search(DefaultRootWindow(dpy), false);
   if (icon == 0) return std::nullopt;
   XWindowAttributes attrs{};
-  if (!XGetWindowAttributes(dpy, icon, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  if (!XGetWindowAttributes(dpy, icon, &attrs) || attrs.map_state != IsViewable)
+    return std::nullopt;
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), attrs.width / 2,
