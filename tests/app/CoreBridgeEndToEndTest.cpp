@@ -168,7 +168,7 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
 
   testsupport::ChatEndpoint chat(answer);
   test::TempDir tmp;
-  const int64_t morning = UIFormat::startOfTodayMs() + 9 * 3'600'000;
+  const int64_t morning = UIFormat::startOfTodayMs() + int64_t{9} * 3'600'000;
   auto env = std::make_shared<test::MapEnvironment>(
       std::map<std::string, std::string>{{"TAVRO_WORKSPACE_ROOTS", ""},
                                          {"TAVRO_PROXY_URL", chat.base()},
@@ -237,7 +237,7 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
 
   // Every frame read, the day is attributed again from the Context page's button.
   const qint64 dayStart = UIFormat::startOfDayMs(morning);
-  const qint64 dayEnd = morning + 14 * 3'600'000;
+  const qint64 dayEnd = morning + qint64{14} * 3'600'000;
   ASSERT_TRUE(waitUntil(
       [&] { return core.store().frames().pendingFramesInRange(dayStart, dayEnd) == 0; }, 240s));
   // The attribution after the stop may still run (busy): then ask again.

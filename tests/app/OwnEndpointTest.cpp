@@ -239,7 +239,7 @@ TEST_F(OwnEndpoint, KeyReachesOnlyTheModelAndTheRequestShowsInTheNetworkLog) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     for (int m = 5; m >= 1; --m) {
-      const std::string ts = std::to_string(now - m * 60'000);
+      const std::string ts = std::to_string(now - int64_t{m} * 60'000);
       raw.exec(
           "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at, "
           "ocr_text) VALUES (" +

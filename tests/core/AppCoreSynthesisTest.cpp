@@ -174,7 +174,7 @@ TEST_F(LiveLoops, NarrativeOnTheFirstTickThenNotForThreeMinutes) {
   EXPECT_EQ(*core->state().liveNarrative, (LiveNarrative{"You coded.", tenAm, "test/summary"}));
   EXPECT_EQ(core->liveNarrativeFor(dayStart), core->state().liveNarrative);
   // Tomorrow's page does not show today's narrative.
-  EXPECT_FALSE(core->liveNarrativeFor(dayStart + 25 * 60 * kMinute));
+  EXPECT_FALSE(core->liveNarrativeFor(dayStart + 25 * (60 * kMinute)));
 
   const auto requests = [&] { return chat.bodies().size(); };
   const std::size_t before = requests();

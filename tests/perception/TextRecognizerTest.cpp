@@ -38,7 +38,7 @@ TEST(TesseractTextRecognizer, ReadsThreeLinesInOrder) {
 
 TEST(TesseractTextRecognizer, NothingReadIsAbsent) {
   TesseractTextRecognizer recognizer;
-  RgbaImage blank{200, 80, std::vector<std::uint8_t>(200 * 80 * 4, 255)};
+  RgbaImage blank{200, 80, std::vector<std::uint8_t>(std::size_t{200} * 80 * 4, 255)};
   EXPECT_EQ(recognizer.recognize(PngCodec::encode(blank).value()), std::nullopt);
   // Bytes that are not an image are absent, and said nowhere.
   testing::internal::CaptureStderr();

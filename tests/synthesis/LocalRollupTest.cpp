@@ -146,7 +146,7 @@ TEST(LocalRollup, RulesDecideCategoryFromSignalsThenBoundedScreenText) {
   };
   const std::vector<ActivityRule> rules = {{"invoice", "Admin", false, RuleSource::user}};
   std::vector<SynthFrame> frames;
-  for (int k = 0; k < 4; ++k) frames.push_back(withOcr(k * 60000, "nothing here"));
+  for (int k = 0; k < 4; ++k) frames.push_back(withOcr(int64_t{k} * 60000, "nothing here"));
   frames.push_back(withOcr(240000, "the INVOICE total"));
   SessionSummary s = rollup(frames, 300000, kDefaultCats, rules);
   ASSERT_EQ(s.segments.size(), 1u);
