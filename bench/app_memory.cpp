@@ -1,7 +1,8 @@
 // Resident memory of the real app while it records with its window closed (tray only),
 // after its first frame was read, so the OCR engine is loaded. The app runs on the test
-// environment's X server; recording is switched on with the keyboard in its window, as a
-// user could, and the window is closed as a window manager's close button does.
+// environment's X server with desktop accessibility on, so it opens on the Record page;
+// recording is switched on by clicking its start button where the accessibility bus puts
+// it, and the window is closed as a window manager's close button does.
 #include <benchmark/benchmark.h>
 // Xlib after the benchmark header: its macros would break C++ headers.
 #include <X11/Xatom.h>
@@ -17,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/Accessibility.h"
 #include "support/RawSqlite.h"
+#include "support/RunningApp.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
 
@@ -85,6 +88,11 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
   }
   XSetErrorHandler(ignoreXErrors);
   Display* dpy = XOpenDisplay(nullptr);
+  // The session bus outlives the benchmark: accessibility goes off again afterwards.
+  tavro::test::RunningApp::setDesktopAccessibility(true);
+  struct Restore {
+    ~Restore() { tavro::test::RunningApp::setDesktopAccessibility(false); }
+  } restore;
   for (auto _ : state) {
     tavro::test::TempDir home;
     std::vector<std::string> env;
@@ -120,12 +128,28 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     Window window = 0;
     const bool shown =
         waitFor([&] { return (window = findTavro(dpy, DefaultRootWindow(dpy), pid)) != 0; }, 30s);
-    // Recording on from the keyboard: the switch is the window's first control.
-    const bool recording =
-        shown &&
-        tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync",
-                                        std::to_string(window), "key", "Tab", "space"}) == 0 &&
-        waitFor([&] { return count("SELECT COUNT(*) FROM raw_capture") > 0; }, 30s);
+    // Recording on from the Record page's start button. A click that lands while the
+    // window is still being laid out is lost, so it is clicked again while it is there.
+    tavro::test::Accessibility a11y;
+    auto startButton = [&] {
+      const auto nodes = a11y.findAll([](const tavro::test::Accessibility::Node& n) {
+        return n.role == "push button" && n.name == "Start recording";
+      });
+      return nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
+    };
+    const bool recording = shown && a11y.attach(pid, 30s) &&
+                           waitFor(
+                               [&] {
+                                 if (count("SELECT COUNT(*) FROM raw_capture") > 0) return true;
+                                 const auto at = startButton();
+                                 if (at) {
+                                   tavro::testsupport::runProgram(
+                                       {"xdotool", "mousemove", "--sync", std::to_string(at->first),
+                                        std::to_string(at->second), "click", "1"});
+                                 }
+                                 return false;
+                               },
+                               30s);
     if (recording) {
       XEvent event{};
       event.xclient.type = ClientMessage;
