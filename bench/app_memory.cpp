@@ -5,7 +5,6 @@
 // it, and the window is closed as a window manager's close button does.
 #include <benchmark/benchmark.h>
 // Xlib after the benchmark header: its macros would break C++ headers.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,34 +37,6 @@ double statusKb(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
   }
   return 0;
-}
-
-// The app's window titled "Tavro", found by its process id.
-Window findTavro(Display* dpy, Window w, pid_t pid) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    const long owner = count == 1 ? *reinterpret_cast<long*>(data) : -1;
-    XFree(data);
-    char* name = nullptr;
-    if (owner == pid && XFetchName(dpy, w, &name) && name != nullptr) {
-      const bool tavro = std::string(name) == "Tavro";
-      XFree(name);
-      if (tavro) return w;
-    }
-  }
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  Window found = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-    for (unsigned int i = 0; i < n && found == 0; ++i) found = findTavro(dpy, children[i], pid);
-    if (children != nullptr) XFree(children);
-  }
-  return found;
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -126,8 +97,12 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
       }
     };
     Window window = 0;
-    const bool shown =
-        waitFor([&] { return (window = findTavro(dpy, DefaultRootWindow(dpy), pid)) != 0; }, 30s);
+    const bool shown = waitFor(
+        [&] {
+          return (window = tavro::test::RunningApp::findByName(dpy, DefaultRootWindow(dpy),
+                                                               "Tavro")) != 0;
+        },
+        30s);
     // Recording on from the Record page's start button. A click that lands while the
     // window is still being laid out is lost, so it is clicked again while it is there.
     tavro::test::Accessibility a11y;
