@@ -3,12 +3,7 @@ import QtQuick.Layouts
 import Tavro.Design
 
 // A form field: title, optional caption, and the control given as its child.
-//
-// A positioner rather than a layout: a wrapped caption learns its height only once the
-// section has its width, and a ColumnLayout nested in the page's layouts could keep the
-// taller first guess for its rows' places, so the control below drifted down over the next
-// section.
-Column {
+ColumnLayout {
     id: root
 
     property string title
@@ -18,7 +13,7 @@ Column {
     spacing: 6
 
     Text {
-        width: root.width
+        Layout.fillWidth: true
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -27,7 +22,7 @@ Column {
     }
 
     Text {
-        width: root.width
+        Layout.fillWidth: true
         visible: root.caption !== ""
         text: root.caption
         textFormat: Text.PlainText
@@ -36,17 +31,11 @@ Column {
         color: Theme.textSubtle
     }
 
-    Item {
-        width: root.width
-        height: slot.implicitHeight + 2
-        implicitWidth: slot.implicitWidth
+    ColumnLayout {
+        id: slot
 
-        ColumnLayout {
-            id: slot
-
-            y: 2
-            width: parent.width
-            spacing: 0
-        }
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        spacing: 0
     }
 }
