@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 
+#include "model/RecordFields.h"
 #include "model/RuleSource.h"
 
 namespace tavro {
@@ -13,6 +15,13 @@ struct ActivityRule {
   std::string category;
   bool billable = false;
   RuleSource source = RuleSource::prior;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{
+        field("matchValue", &ActivityRule::matchValue), field("category", &ActivityRule::category),
+        field("billable", &ActivityRule::billable), field("source", &ActivityRule::source)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const ActivityRule& a, const ActivityRule& b);

@@ -26,8 +26,5 @@ std::string_view label(AppearancePreference value);
 inline std::optional<AppearancePreference> appearancePreferenceFromRawValue(std::string_view text) {
   return kAppearancePreferenceNames.find(text);
 }
-inline std::optional<AppearancePreference> appearancePreferenceFromJson(const JsonFields::json& j) {
-  return kAppearancePreferenceNames.fromJson(j);
-}
 
 }  // namespace tavro

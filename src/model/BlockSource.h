@@ -22,8 +22,5 @@ inline std::optional<BlockSource> blockSourceFromRawValue(std::string_view text)
 }
 // Reading a stored name never fails: any other text reads as `cascade`.
 inline BlockSource blockSourceFromDB(std::string_view text) { return kBlockSourceNames.read(text); }
-inline std::optional<BlockSource> blockSourceFromJson(const JsonFields::json& j) {
-  return kBlockSourceNames.fromJson(j);
-}
 
 }  // namespace tavro

@@ -28,8 +28,5 @@ inline std::optional<BlockStatus> blockStatusFromRawValue(std::string_view text)
 }
 // Reading a stored name never fails: any other text reads as `suggested`.
 inline BlockStatus blockStatusFromDB(std::string_view text) { return kBlockStatusNames.read(text); }
-inline std::optional<BlockStatus> blockStatusFromJson(const JsonFields::json& j) {
-  return kBlockStatusNames.fromJson(j);
-}
 
 }  // namespace tavro

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -22,6 +24,19 @@ struct Category {
   int64_t ordering = 0;
   bool archived = false;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &Category::id),
+                      field("name", &Category::name),
+                      field("color", &Category::color),
+                      field("details", &Category::details),
+                      field("billableDefault", &Category::billableDefault),
+                      field("isIdle", &Category::isIdle),
+                      field("ordering", &Category::ordering),
+                      field("archived", &Category::archived)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const Category&, const Category&) = default;
 
   JsonFields::ordered_json toJson() const;

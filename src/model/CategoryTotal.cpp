@@ -1,20 +1,13 @@
 #include "model/CategoryTotal.h"
 
+#include "model/RecordJson.h"
+
 namespace tavro {
 
-JsonFields::ordered_json CategoryTotal::toJson() const {
-  JsonFields::ordered_json j;
-  j["category"] = category;
-  j["ms"] = ms;
-  return j;
-}
+JsonFields::ordered_json CategoryTotal::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<CategoryTotal> CategoryTotal::fromJson(const JsonFields::json& j) {
-  CategoryTotal t;
-  if (!JsonFields::readString(j, "category", t.category) || !JsonFields::readInt64(j, "ms", t.ms)) {
-    return std::nullopt;
-  }
-  return t;
+  return RecordJson::readRecord<CategoryTotal>(j);
 }
 
 }  // namespace tavro

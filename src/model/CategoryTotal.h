@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -13,6 +15,12 @@ struct CategoryTotal {
   std::string category;
   int64_t ms = 0;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("category", &CategoryTotal::category), field("ms", &CategoryTotal::ms)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const CategoryTotal&, const CategoryTotal&) = default;
 
   JsonFields::ordered_json toJson() const;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 #include "model/RoundingMode.h"
 
 namespace tavro {
@@ -22,6 +24,18 @@ struct Client {
   RoundingMode roundingMode = RoundingMode::nearest;
   bool archived = false;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &Client::id),
+                      field("name", &Client::name),
+                      field("defaultRate", &Client::defaultRate),
+                      field("currency", &Client::currency),
+                      field("roundingIncrementMin", &Client::roundingIncrementMin),
+                      field("roundingMode", &Client::roundingMode),
+                      field("archived", &Client::archived)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const Client&, const Client&) = default;
 
   JsonFields::ordered_json toJson() const;

@@ -1,27 +1,15 @@
 #include "model/DayCell.h"
 
-#include "text/Unicode.h"
+#include "model/RecordJson.h"
 
 namespace tavro {
 
-bool operator==(const DayCell& a, const DayCell& b) {
-  return a.activeMs == b.activeMs && Unicode::canonicallyEqual(a.date, b.date);
-}
+bool operator==(const DayCell& a, const DayCell& b) { return sameFields(a, b); }
 
-JsonFields::ordered_json DayCell::toJson() const {
-  JsonFields::ordered_json j;
-  j["date"] = date;
-  j["activeMs"] = activeMs;
-  return j;
-}
+JsonFields::ordered_json DayCell::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<DayCell> DayCell::fromJson(const JsonFields::json& j) {
-  DayCell c;
-  if (!JsonFields::readString(j, "date", c.date) ||
-      !JsonFields::readInt64(j, "activeMs", c.activeMs)) {
-    return std::nullopt;
-  }
-  return c;
+  return RecordJson::readRecord<DayCell>(j);
 }
 
 }  // namespace tavro

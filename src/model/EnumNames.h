@@ -71,14 +71,11 @@ class EnumNames {
   E fallback_;
 };
 
-// Every enum with a table declares `constexpr const auto& enumNames(E)` beside it; these
-// give each such enum its stored name and its JSON form (the stored name).
+// Every enum with a table declares `constexpr const auto& enumNames(E)` beside it; this
+// gives each such enum its stored name, which is also its JSON form and the text the
+// interface receives.
 template <typename E>
 requires requires(E e) { enumNames(e); }
 constexpr std::string_view rawValue(E value) { return enumNames(value).name(value); }
-
-template <typename E>
-requires requires(E e) { enumNames(e); }
-JsonFields::ordered_json toJson(E value) { return std::string(enumNames(value).name(value)); }
 
 }  // namespace tavro

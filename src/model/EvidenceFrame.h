@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -16,6 +18,13 @@ struct EvidenceFrame {
   std::string window;
   std::string ocr;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &EvidenceFrame::id), field("time", &EvidenceFrame::time),
+                      field("window", &EvidenceFrame::window), field("ocr", &EvidenceFrame::ocr)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const EvidenceFrame&, const EvidenceFrame&) = default;
   JsonFields::ordered_json toJson() const;
   static std::optional<EvidenceFrame> fromJson(const JsonFields::json& j);

@@ -1,25 +1,13 @@
 #include "model/Hints.h"
 
+#include "model/RecordJson.h"
+
 namespace tavro {
 
-JsonFields::ordered_json Hints::toJson() const {
-  JsonFields::ordered_json j;
-  j["appNames"] = appNames;
-  j["domains"] = domains;
-  j["keywords"] = keywords;
-  j["repoPaths"] = repoPaths;
-  return j;
-}
+JsonFields::ordered_json Hints::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<Hints> Hints::fromJson(const JsonFields::json& j) {
-  Hints h;
-  if (!JsonFields::readStringList(j, "appNames", h.appNames) ||
-      !JsonFields::readStringList(j, "domains", h.domains) ||
-      !JsonFields::readStringList(j, "keywords", h.keywords) ||
-      !JsonFields::readStringList(j, "repoPaths", h.repoPaths)) {
-    return std::nullopt;
-  }
-  return h;
+  return RecordJson::readRecord<Hints>(j);
 }
 
 std::optional<std::string> Hints::toJsonText() const {

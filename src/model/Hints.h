@@ -3,9 +3,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -16,6 +18,13 @@ struct Hints {
   std::vector<std::string> keywords;
   std::vector<std::string> repoPaths;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("appNames", &Hints::appNames), field("domains", &Hints::domains),
+                      field("keywords", &Hints::keywords), field("repoPaths", &Hints::repoPaths)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const Hints&, const Hints&) = default;
 
   // Always all four members.

@@ -28,8 +28,5 @@ inline std::optional<InvoiceStatus> invoiceStatusFromRawValue(std::string_view t
 inline InvoiceStatus invoiceStatusFromDB(std::string_view text) {
   return kInvoiceStatusNames.read(text);
 }
-inline std::optional<InvoiceStatus> invoiceStatusFromJson(const JsonFields::json& j) {
-  return kInvoiceStatusNames.fromJson(j);
-}
 
 }  // namespace tavro

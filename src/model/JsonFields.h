@@ -38,12 +38,6 @@ bool readOptInt64(const json& object, const char* key, std::optional<int64_t>& o
 bool readOptString(const json& object, const char* key, std::optional<std::string>& out);
 bool readOptDouble(const json& object, const char* key, std::optional<double>& out);
 
-// Writes the member only when the value is present.
-template <typename T>
-void putOpt(ordered_json& object, const char* key, const std::optional<T>& value) {
-  if (value) object[key] = *value;
-}
-
 // A list of records, each through its own toJson.
 template <typename T>
 ordered_json listToJson(const std::vector<T>& items) {

@@ -1,22 +1,13 @@
 #include "model/LiveNarrative.h"
 
+#include "model/RecordJson.h"
+
 namespace tavro {
 
-JsonFields::ordered_json LiveNarrative::toJson() const {
-  JsonFields::ordered_json j;
-  j["text"] = text;
-  j["atMs"] = atMs;
-  j["model"] = model;
-  return j;
-}
+JsonFields::ordered_json LiveNarrative::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<LiveNarrative> LiveNarrative::fromJson(const JsonFields::json& j) {
-  LiveNarrative n;
-  if (!JsonFields::readString(j, "text", n.text) || !JsonFields::readInt64(j, "atMs", n.atMs) ||
-      !JsonFields::readString(j, "model", n.model)) {
-    return std::nullopt;
-  }
-  return n;
+  return RecordJson::readRecord<LiveNarrative>(j);
 }
 
 }  // namespace tavro

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -14,6 +16,12 @@ struct NamedStat {
   int64_t activeMs = 0;
   // Distinct days with activity; 0 in the application list.
   int64_t days = 0;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("name", &NamedStat::name), field("activeMs", &NamedStat::activeMs),
+                      field("days", &NamedStat::days)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const NamedStat& a, const NamedStat& b);

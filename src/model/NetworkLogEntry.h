@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -23,6 +25,18 @@ struct NetworkLogEntry {
   int64_t reqBytes = 0;
   // Reply body size for statuses up to 399; 0 otherwise.
   int64_t respBytes = 0;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("tsMs", &NetworkLogEntry::tsMs),
+                      field("feature", &NetworkLogEntry::feature),
+                      field("host", &NetworkLogEntry::host),
+                      field("path", &NetworkLogEntry::path),
+                      field("status", &NetworkLogEntry::status),
+                      field("latencyMs", &NetworkLogEntry::latencyMs),
+                      field("reqBytes", &NetworkLogEntry::reqBytes),
+                      field("respBytes", &NetworkLogEntry::respBytes)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const NetworkLogEntry& a, const NetworkLogEntry& b);

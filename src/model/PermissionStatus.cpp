@@ -1,21 +1,13 @@
 #include "model/PermissionStatus.h"
 
+#include "model/RecordJson.h"
+
 namespace tavro {
 
-JsonFields::ordered_json PermissionStatus::toJson() const {
-  JsonFields::ordered_json j;
-  j["accessibility"] = accessibility;
-  j["screenRecording"] = screenRecording;
-  return j;
-}
+JsonFields::ordered_json PermissionStatus::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<PermissionStatus> PermissionStatus::fromJson(const JsonFields::json& j) {
-  PermissionStatus p;
-  if (!JsonFields::readBool(j, "accessibility", p.accessibility) ||
-      !JsonFields::readBool(j, "screenRecording", p.screenRecording)) {
-    return std::nullopt;
-  }
-  return p;
+  return RecordJson::readRecord<PermissionStatus>(j);
 }
 
 }  // namespace tavro

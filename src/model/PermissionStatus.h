@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -12,6 +13,12 @@ struct PermissionStatus {
   bool screenRecording = false;
 
   bool allGranted() const { return accessibility && screenRecording; }
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("accessibility", &PermissionStatus::accessibility),
+                      field("screenRecording", &PermissionStatus::screenRecording)};
+  }
 
   friend bool operator==(const PermissionStatus&, const PermissionStatus&) = default;
 

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/Hints.h"
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -26,6 +28,23 @@ struct Project {
   Hints hints{};
   bool archived = false;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &Project::id),
+                      field("clientId", &Project::clientId),
+                      field("name", &Project::name),
+                      field("description", &Project::description),
+                      field("billable", &Project::billable),
+                      field("hourlyRate", &Project::hourlyRate),
+                      field("costRate", &Project::costRate),
+                      field("currency", &Project::currency),
+                      field("budgetHours", &Project::budgetHours),
+                      field("fixedFee", &Project::fixedFee),
+                      field("hints", &Project::hints),
+                      field("archived", &Project::archived)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const Project&, const Project&) = default;
 
   JsonFields::ordered_json toJson() const;

@@ -3,6 +3,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
+
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -22,6 +25,15 @@ struct ProviderConfig {
   bool isCloud() const { return apiKey.has_value(); }
   // The model-call gate: without a key or an identifier nothing is sent.
   bool canReachProvider() const { return apiKey.has_value() || deviceId.has_value(); }
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("baseURL", &ProviderConfig::baseURL),
+                      field("apiKey", &ProviderConfig::apiKey, FieldForm::secret),
+                      field("model", &ProviderConfig::model),
+                      field("feature", &ProviderConfig::feature),
+                      field("deviceId", &ProviderConfig::deviceId, FieldForm::secret)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const ProviderConfig& a, const ProviderConfig& b);

@@ -1,13 +1,11 @@
 #include "model/ProviderSettingsUpdate.h"
 
-#include "text/Unicode.h"
+#include "model/RecordJson.h"
 
 namespace tavro {
 
 bool operator==(const ProviderSettingsUpdate& a, const ProviderSettingsUpdate& b) {
-  return Unicode::canonicallyEqualOptional(a.mode, b.mode) &&
-         Unicode::canonicallyEqualOptional(a.byokBaseUrl, b.byokBaseUrl) &&
-         Unicode::canonicallyEqualOptional(a.byokApiKey, b.byokApiKey);
+  return sameFields(a, b);
 }
 
 std::ostream& operator<<(std::ostream& out, const ProviderSettingsUpdate& u) {
@@ -18,19 +16,11 @@ std::ostream& operator<<(std::ostream& out, const ProviderSettingsUpdate& u) {
 }
 
 JsonFields::ordered_json ProviderSettingsUpdate::toJson() const {
-  JsonFields::ordered_json j = JsonFields::ordered_json::object();
-  JsonFields::putOpt(j, "mode", mode);
-  JsonFields::putOpt(j, "byokBaseUrl", byokBaseUrl);
-  return j;
+  return RecordJson::writeRecord(*this);
 }
 
 std::optional<ProviderSettingsUpdate> ProviderSettingsUpdate::fromJson(const JsonFields::json& j) {
-  ProviderSettingsUpdate u;
-  if (!JsonFields::readOptString(j, "mode", u.mode) ||
-      !JsonFields::readOptString(j, "byokBaseUrl", u.byokBaseUrl)) {
-    return std::nullopt;
-  }
-  return u;
+  return RecordJson::readRecord<ProviderSettingsUpdate>(j);
 }
 
 }  // namespace tavro

@@ -3,8 +3,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -14,6 +16,13 @@ struct ProviderSettingsUpdate {
   std::optional<std::string> byokBaseUrl;
   // Goes to the credential store only; an empty text clears the stored key.
   std::optional<std::string> byokApiKey;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("mode", &ProviderSettingsUpdate::mode),
+                      field("byokBaseUrl", &ProviderSettingsUpdate::byokBaseUrl),
+                      field("byokApiKey", &ProviderSettingsUpdate::byokApiKey, FieldForm::secret)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const ProviderSettingsUpdate& a, const ProviderSettingsUpdate& b);

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -14,6 +16,13 @@ struct ProviderSettingsView {
   std::string mode;
   std::optional<std::string> byokBaseUrl;
   bool hasKey = false;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("mode", &ProviderSettingsView::mode),
+                      field("byokBaseUrl", &ProviderSettingsView::byokBaseUrl),
+                      field("hasKey", &ProviderSettingsView::hasKey)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const ProviderSettingsView& a, const ProviderSettingsView& b);

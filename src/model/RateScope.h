@@ -23,8 +23,5 @@ inline constexpr auto kAllRateScopes = kRateScopeNames.values();
 inline std::optional<RateScope> rateScopeFromRawValue(std::string_view text) {
   return kRateScopeNames.find(text);
 }
-inline std::optional<RateScope> rateScopeFromJson(const JsonFields::json& j) {
-  return kRateScopeNames.fromJson(j);
-}
 
 }  // namespace tavro

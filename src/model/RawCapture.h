@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 #include "model/WindowSignal.h"
 
 namespace tavro {
@@ -26,6 +28,12 @@ struct RawCapture {
   // The observation of one look: an empty title becomes absent and `repo` is left for
   // the caller, who resolves it only for coding windows. The window number is dropped.
   static RawCapture fromWindow(const WindowSignal& window, int64_t tsMs);
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("app", &RawCapture::app), field("title", &RawCapture::title),
+                      field("ts", &RawCapture::ts), field("repo", &RawCapture::repo)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const RawCapture& a, const RawCapture& b);

@@ -1,21 +1,13 @@
 #include "model/Recap.h"
 
+#include "model/RecordJson.h"
+
 namespace tavro {
 
-JsonFields::ordered_json Recap::toJson() const {
-  JsonFields::ordered_json j;
-  j["done"] = done;
-  JsonFields::putOpt(j, "next", next);
-  return j;
-}
+JsonFields::ordered_json Recap::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<Recap> Recap::fromJson(const JsonFields::json& j) {
-  Recap r;
-  if (!JsonFields::readStringList(j, "done", r.done) ||
-      !JsonFields::readOptString(j, "next", r.next)) {
-    return std::nullopt;
-  }
-  return r;
+  return RecordJson::readRecord<Recap>(j);
 }
 
 }  // namespace tavro

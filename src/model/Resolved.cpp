@@ -1,30 +1,15 @@
 #include "model/Resolved.h"
 
-#include "text/Unicode.h"
+#include "model/RecordJson.h"
 
 namespace tavro {
 
-bool operator==(const Resolved& a, const Resolved& b) {
-  return a.billableRate == b.billableRate && a.costRate == b.costRate &&
-         Unicode::canonicallyEqual(a.currency, b.currency);
-}
+bool operator==(const Resolved& a, const Resolved& b) { return sameFields(a, b); }
 
-JsonFields::ordered_json Resolved::toJson() const {
-  JsonFields::ordered_json j;
-  JsonFields::putOpt(j, "billableRate", billableRate);
-  JsonFields::putOpt(j, "costRate", costRate);
-  j["currency"] = currency;
-  return j;
-}
+JsonFields::ordered_json Resolved::toJson() const { return RecordJson::writeRecord(*this); }
 
 std::optional<Resolved> Resolved::fromJson(const JsonFields::json& j) {
-  Resolved r;
-  if (!JsonFields::readOptDouble(j, "billableRate", r.billableRate) ||
-      !JsonFields::readOptDouble(j, "costRate", r.costRate) ||
-      !JsonFields::readString(j, "currency", r.currency)) {
-    return std::nullopt;
-  }
-  return r;
+  return RecordJson::readRecord<Resolved>(j);
 }
 
 }  // namespace tavro

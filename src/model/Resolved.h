@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -12,6 +14,13 @@ struct Resolved {
   std::optional<double> billableRate;
   std::optional<double> costRate;
   std::string currency;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("billableRate", &Resolved::billableRate),
+                      field("costRate", &Resolved::costRate),
+                      field("currency", &Resolved::currency)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const Resolved& a, const Resolved& b);

@@ -25,8 +25,5 @@ inline std::optional<RoundingMode> roundingModeFromRawValue(std::string_view tex
 inline RoundingMode roundingModeFromDB(std::string_view text) {
   return kRoundingModeNames.read(text);
 }
-inline std::optional<RoundingMode> roundingModeFromJson(const JsonFields::json& j) {
-  return kRoundingModeNames.fromJson(j);
-}
 
 }  // namespace tavro

@@ -24,8 +24,5 @@ inline std::optional<RuleSource> ruleSourceFromRawValue(std::string_view text) {
 }
 // Reading a stored name never fails: any other text reads as `prior`, the column's default.
 inline RuleSource ruleSourceFromDB(std::string_view text) { return kRuleSourceNames.read(text); }
-inline std::optional<RuleSource> ruleSourceFromJson(const JsonFields::json& j) {
-  return kRuleSourceNames.fromJson(j);
-}
 
 }  // namespace tavro

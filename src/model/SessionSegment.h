@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -23,6 +25,21 @@ struct SessionSegment {
   // Set when nothing decided the category and the user should confirm it.
   bool needsReview = false;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{
+        field("startMs", &SessionSegment::startMs),
+        field("endMs", &SessionSegment::endMs),
+        field("ms", &SessionSegment::ms),
+        field("category", &SessionSegment::category),
+        field("billable", &SessionSegment::billable),
+        field("title", &SessionSegment::title),
+        field("detail", &SessionSegment::detail),
+        field("project", &SessionSegment::project),
+        field("needsReview", &SessionSegment::needsReview, FieldForm::defaultWhenMissing)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const SessionSegment&, const SessionSegment&) = default;
 
   JsonFields::ordered_json toJson() const;

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "model/CategoryTotal.h"
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 #include "model/SessionSegment.h"
 
 namespace tavro {
@@ -33,6 +35,22 @@ struct SessionSummary {
   // The summary of a span that has no frame.
   static SessionSummary empty(int64_t fromMs, int64_t toMs, int64_t pending);
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("fromMs", &SessionSummary::fromMs),
+                      field("toMs", &SessionSummary::toMs),
+                      field("totalMs", &SessionSummary::totalMs),
+                      field("narrative", &SessionSummary::narrative),
+                      field("categories", &SessionSummary::categories),
+                      field("segments", &SessionSummary::segments),
+                      field("pending", &SessionSummary::pending),
+                      field("degraded", &SessionSummary::degraded),
+                      field("model", &SessionSummary::model),
+                      field("error", &SessionSummary::error),
+                      field("errorCode", &SessionSummary::errorCode)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const SessionSummary&, const SessionSummary&) = default;
 
   JsonFields::ordered_json toJson() const;

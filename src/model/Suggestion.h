@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
+#include "model/RecordFields.h"
 #include "model/SuggestionKind.h"
 #include "model/SuggestionStatus.h"
 
@@ -17,6 +19,13 @@ struct Suggestion {
   int64_t totalMs = 0;
   std::string sample;
   SuggestionStatus status = SuggestionStatus::pending;
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &Suggestion::id),         field("subject", &Suggestion::subject),
+                      field("kind", &Suggestion::kind),     field("totalMs", &Suggestion::totalMs),
+                      field("sample", &Suggestion::sample), field("status", &Suggestion::status)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const Suggestion& a, const Suggestion& b);

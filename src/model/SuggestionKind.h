@@ -28,8 +28,5 @@ inline std::optional<SuggestionKind> suggestionKindFromRawValue(std::string_view
 inline SuggestionKind suggestionKindFromDB(std::string_view text) {
   return kSuggestionKindNames.read(text);
 }
-inline std::optional<SuggestionKind> suggestionKindFromJson(const JsonFields::json& j) {
-  return kSuggestionKindNames.fromJson(j);
-}
 
 }  // namespace tavro

@@ -27,8 +27,5 @@ inline std::optional<SuggestionStatus> suggestionStatusFromRawValue(std::string_
 inline SuggestionStatus suggestionStatusFromDB(std::string_view text) {
   return kSuggestionStatusNames.read(text);
 }
-inline std::optional<SuggestionStatus> suggestionStatusFromJson(const JsonFields::json& j) {
-  return kSuggestionStatusNames.fromJson(j);
-}
 
 }  // namespace tavro

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -16,6 +18,13 @@ struct Task {
   std::string name;
   bool archived = false;
 
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &Task::id), field("projectId", &Task::projectId),
+                      field("name", &Task::name), field("archived", &Task::archived)};
+  }
+
+  // Texts compare exactly, byte for byte.
   friend bool operator==(const Task&, const Task&) = default;
 
   JsonFields::ordered_json toJson() const;

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/BlockSource.h"
 #include "model/BlockStatus.h"
 #include "model/JsonFields.h"
+#include "model/RecordFields.h"
 
 namespace tavro {
 
@@ -39,6 +41,29 @@ struct WorkBlock {
 
   // From `durationMs`, not from the two ends.
   double hours() const { return static_cast<double>(durationMs) / 3'600'000.0; }
+
+  // Members in declared order with their keys (see RecordFields.h).
+  static constexpr auto fields() {
+    return std::tuple{field("id", &WorkBlock::id),
+                      field("projectId", &WorkBlock::projectId),
+                      field("taskId", &WorkBlock::taskId),
+                      field("startMs", &WorkBlock::startMs),
+                      field("endMs", &WorkBlock::endMs),
+                      field("durationMs", &WorkBlock::durationMs),
+                      field("summary", &WorkBlock::summary),
+                      field("category", &WorkBlock::category),
+                      field("evidence", &WorkBlock::evidence),
+                      field("billable", &WorkBlock::billable),
+                      field("rateSnapshot", &WorkBlock::rateSnapshot),
+                      field("costSnapshot", &WorkBlock::costSnapshot),
+                      field("currency", &WorkBlock::currency),
+                      field("amount", &WorkBlock::amount),
+                      field("confidence", &WorkBlock::confidence),
+                      field("status", &WorkBlock::status),
+                      field("source", &WorkBlock::source),
+                      field("locked", &WorkBlock::locked),
+                      field("invoiceId", &WorkBlock::invoiceId)};
+  }
 
   // Texts compare as Unicode text: canonically equivalent spellings are equal.
   friend bool operator==(const WorkBlock& a, const WorkBlock& b);

@@ -7,6 +7,7 @@
 #include "model/Category.h"
 #include "model/Client.h"
 #include "model/Invoice.h"
+#include "model/LiveNarrative.h"
 #include "model/NetworkLogEntry.h"
 #include "model/Overview.h"
 #include "model/PermissionStatus.h"
@@ -17,6 +18,7 @@
 #include "model/RawCapture.h"
 #include "model/Recap.h"
 #include "model/Resolved.h"
+#include "model/SegmentEvidence.h"
 #include "model/SessionSummary.h"
 #include "model/Task.h"
 #include "model/WindowSignal.h"
@@ -109,6 +111,8 @@ TEST(RecordJson, TextsAreFixedAndReadBack) {
                           std::nullopt};
   const Recap recap{{"Shipped"}, std::string("Test it")};
   const Resolved resolved{std::nullopt, 20.0, "GBP"};
+  const LiveNarrative narrative{"Reviewing the parser", 1700, "gpt-x"};
+  const SegmentEvidence evidence{"AI", true, {{3, "10:02", "Code \u2014 main.cpp", "int main"}}};
   SessionSummary summary;
   summary.fromMs = 1;
   summary.toMs = 2;
@@ -173,6 +177,11 @@ TEST(RecordJson, TextsAreFixedAndReadBack) {
        R"("apps":[{"name":"Code","activeMs":500,"days":0}]})"},
       {"Recap", dump(recap), same(recap), R"({"done":["Shipped"],"next":"Test it"})"},
       {"Resolved", dump(resolved), same(resolved), R"({"costRate":20.0,"currency":"GBP"})"},
+      {"LiveNarrative", dump(narrative), same(narrative),
+       R"({"text":"Reviewing the parser","atMs":1700,"model":"gpt-x"})"},
+      {"SegmentEvidence", dump(evidence), same(evidence),
+       R"({"decider":"AI","review":true,)"
+       R"("frames":[{"id":3,"time":"10:02","window":"Code — main.cpp","ocr":"int main"}]})"},
       {"SessionSummary", summary.toJsonText(), same(summary),
        R"({"fromMs":1,"toMs":2,"totalMs":1,"narrative":"n",)"
        R"("categories":[{"category":"Client work","ms":1}],)"
