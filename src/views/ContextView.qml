@@ -59,7 +59,10 @@ PageScroll {
         Layout.preferredHeight: sections.implicitHeight + 40
         radius: 16
 
-        ColumnLayout {
+        // A positioner, not a layout: with two wrapped-caption sections in one layout the
+        // first kept the caption height of its first, narrow pass and its action row ran
+        // into the second section's title.
+        Column {
             id: sections
 
             x: 20
@@ -68,7 +71,7 @@ PageScroll {
             spacing: 20
 
             FieldSection {
-                Layout.fillWidth: true
+                width: parent.width
                 title: "Today's intent"
                 caption: "What are you focused on today? Sharpens project attribution."
 
@@ -114,7 +117,7 @@ PageScroll {
             }
 
             FieldSection {
-                Layout.fillWidth: true
+                width: parent.width
                 title: "Reference sheet"
                 caption: "Role, tools, links, writing style, vocabulary: anything the AI should know."
 

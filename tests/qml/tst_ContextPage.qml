@@ -136,6 +136,23 @@ TestCase {
         verify(!result.visible);
     }
 
+    function test_sectionsDoNotOverlapAfterAResize() {
+        const page = createPage();
+        const button = find(page.contentItem, "reattributeButton");
+        const field = find(page.contentItem, "intentField");
+        // The reference sheet's section: the editor sits in the section's control slot.
+        const second = find(page.contentItem, "referenceArea").parent.parent;
+        for (const width of [700, 320, 700]) {
+            page.width = width;
+            waitForRendering(page);
+            const fieldTop = field.mapToItem(page, 0, 0).y;
+            const buttonBottom = button.mapToItem(page, 0, button.height).y;
+            const secondTop = second.mapToItem(page, 0, 0).y;
+            verify(fieldTop < buttonBottom, "field above the button at " + width);
+            verify(buttonBottom + 20 <= secondTop, "the action row ends " + (secondTop - buttonBottom) + " above the reference sheet at " + width);
+        }
+    }
+
     function test_twoPagesShareThePreferencesWithoutOverwritingAnEdit() {
         const main = createPage();
         const settings = createPage();
