@@ -1,8 +1,11 @@
-// Resident memory of the real app while it records with its window closed (tray only),
-// after its first frame was read, so the OCR engine is loaded. The app runs on the test
-// environment's X server with desktop accessibility on, so it opens on the Record page;
-// recording is switched on by clicking its start button where the accessibility bus puts
-// it, and the window is closed as a window manager's close button does.
+// Resident memory of the real app on the test environment's X server, with desktop
+// accessibility on so it opens on the Record page and the benchmark can find its controls:
+// - while it records with its window closed (tray only), after its first frame was read,
+//   so the OCR engine is loaded; recording is switched on by clicking the start button
+//   where the accessibility bus puts it, and the window is closed as a window manager's
+//   close button does;
+// - with its main window open on a year of recording that ends today, after every page of
+//   the sidebar was shown once.
 #include <benchmark/benchmark.h>
 // Xlib after the benchmark header: its macros would break C++ headers.
 #include <X11/Xlib.h>
@@ -11,12 +14,15 @@
 #include <csignal>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/UIFormat.h"
+#include "gen/YearData.h"
 #include "support/Accessibility.h"
 #include "support/RawSqlite.h"
 #include "support/RunningApp.h"
@@ -48,6 +54,31 @@ bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
   return false;
 }
 
+// The environment of the app: this one's, with its own data folder and, when `software`,
+// Qt Quick's software renderer instead of the one Qt picks.
+std::vector<std::string> appEnvironment(const std::string& dataHome, bool software) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("QT_QUICK_BACKEND=", 0) != 0) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back("XDG_DATA_HOME=" + dataHome);
+  if (software) env.emplace_back("QT_QUICK_BACKEND=software");
+  return env;
+}
+
+pid_t spawnApp(std::vector<std::string> env) {
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = TAVRO_APP_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  pid_t pid = 0;
+  return posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
+}
+
 void BM_AppRecordingWindowClosed(benchmark::State& state) {
 #ifndef TAVRO_APP_BINARY
   state.SkipWithError("the app is not part of this build");
@@ -66,25 +97,11 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
   } restore;
   for (auto _ : state) {
     tavro::test::TempDir home;
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("QT_QUICK_BACKEND=", 0) != 0) {
-        env.push_back(entry);
-      }
-    }
-    env.push_back("XDG_DATA_HOME=" + home.path());
     // Without a graphics card Qt Quick draws through Mesa's software OpenGL, whose shader
     // compiler stays mapped and resident (about sixty megabytes) after the window closed;
     // the second run uses Qt's own software renderer.
-    if (state.range(0) == 1) env.emplace_back("QT_QUICK_BACKEND=software");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string binary = TAVRO_APP_BINARY;
-    char* argv[] = {binary.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    const pid_t pid = spawnApp(appEnvironment(home.path(), state.range(0) == 1));
+    if (pid == 0) {
       state.SkipWithError("could not start the app");
       break;
     }
@@ -162,5 +179,81 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
 }
 // Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
 BENCHMARK(BM_AppRecordingWindowClosed)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
+
+void BM_AppWindowOpenOnAYear(benchmark::State& state) {
+#ifndef TAVRO_APP_BINARY
+  state.SkipWithError("the app is not part of this build");
+  return;
+#else
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("needs an X server (run under scripts/with-test-env)");
+    return;
+  }
+  tavro::test::RunningApp::setDesktopAccessibility(true);
+  struct Restore {
+    ~Restore() { tavro::test::RunningApp::setDesktopAccessibility(false); }
+  } restore;
+  // A year whose last day is today, as the pages show the current year; under the test
+  // harness a week stands in for it.
+  tavro::test::TempDir home;
+  const std::string dataDir = home.path() + "/app.tavro.desktop";
+  std::filesystem::create_directories(dataDir);
+  tavro::bench::YearOptions options;
+  if (std::getenv("TAVRO_BENCH_SMALL") != nullptr) {
+    options.days = 7;
+    options.frames = 2'000;
+    options.captures = 5'000;
+    options.ocrBytes = 512;
+  }
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  options.startMs =
+      tavro::UIFormat::startOfDayMs(now) - static_cast<int64_t>(options.days - 1) * 86'400'000;
+  tavro::bench::generateYear(dataDir + "/tavro-raw.sqlite", options);
+  const std::vector<std::string> pages{
+      "Overview",    "Clients & Projects", "Invoices",    "Reports", "Context",
+      "AI Provider", "Integrations",       "Network Log", "History", "Record"};
+  for (auto _ : state) {
+    const pid_t pid = spawnApp(appEnvironment(home.path(), state.range(0) == 1));
+    if (pid == 0) {
+      state.SkipWithError("could not start the app");
+      break;
+    }
+    tavro::test::Accessibility a11y;
+    auto press = [&](const std::string& name) {
+      return waitFor(
+          [&] {
+            const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
+              return n.role == "list item" && n.name == name;
+            });
+            const auto at =
+                nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
+            return at && tavro::testsupport::runProgram(
+                             {"xdotool", "mousemove", "--sync", std::to_string(at->first),
+                              std::to_string(at->second), "click", "1"}) == 0;
+          },
+          30s);
+    };
+    bool shown = a11y.attach(pid, 30s);
+    // Each page long enough to read its year and draw it.
+    const auto dwell = std::getenv("TAVRO_BENCH_SMALL") != nullptr ? 500ms : 3000ms;
+    for (const std::string& page : pages) {
+      if (!shown) break;
+      shown = press(page);
+      std::this_thread::sleep_for(dwell);
+    }
+    state.counters["rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
+    state.counters["peak_rss_mb"] = statusKb(pid, "VmHWM") / 1024.0;
+    state.SetIterationTime(1);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!shown) state.SkipWithError("a page of the sidebar could not be chosen");
+  }
+#endif
+}
+// Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
+BENCHMARK(BM_AppWindowOpenOnAYear)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
 }  // namespace

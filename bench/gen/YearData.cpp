@@ -15,8 +15,6 @@ namespace tavro::bench {
 namespace {
 
 constexpr int64_t kDayMs = 86'400'000;
-// 2025-01-01 00:00 UTC.
-constexpr int64_t kYearStartMs = 1'735'689'600'000;
 // Recording runs from 08:30 to 17:30 each day.
 constexpr int64_t kWorkStartMs = int64_t{8} * 3'600'000 + 1'800'000;
 constexpr int64_t kWorkSpanMs = int64_t{9} * 3'600'000;
@@ -63,11 +61,11 @@ std::vector<std::string> textPool(int bytes, std::mt19937_64& rng) {
 
 YearData describeYear(const YearOptions& options) {
   YearData out;
-  out.fromMs = kYearStartMs;
-  out.toMs = kYearStartMs + options.days * kDayMs;
+  out.fromMs = options.startMs;
+  out.toMs = options.startMs + options.days * kDayMs;
   out.lastDayFromMs = out.toMs - kDayMs;
   out.lastDayToMs = out.toMs;
-  out.midDayFromMs = kYearStartMs + (options.days / 2) * kDayMs;
+  out.midDayFromMs = options.startMs + (options.days / 2) * kDayMs;
   out.midDayToMs = out.midDayFromMs + kDayMs;
   out.midWeekToMs = out.midDayFromMs + 7 * kDayMs;
   out.midInvoiceId = monthOf(options.days / 2) + 1;
@@ -108,7 +106,7 @@ YearData generateYear(const std::string& path, const YearOptions& options) {
     int64_t frame = 0;
     int64_t invoice = 0;
     for (int day = 0; day < options.days; ++day) {
-      const int64_t dayStart = kYearStartMs + day * kDayMs + kWorkStartMs;
+      const int64_t dayStart = options.startMs + day * kDayMs + kWorkStartMs;
       // Invoice ids follow the months, so the middle month's id is known in advance.
       while (invoice < monthOf(day) + 1) {
         c.execute(

@@ -7,6 +7,9 @@ namespace tavro::bench {
 
 // Shape of a generated year of recording.
 struct YearOptions {
+  // The first day's midnight (UTC); 2025-01-01 unless a benchmark needs the year to end
+  // today, as the app's pages show the current year.
+  int64_t startMs = 1'735'689'600'000;
   int days = 365;
   int64_t frames = 250'000;
   int64_t captures = 700'000;
