@@ -4,8 +4,8 @@
 //   so the OCR engine is loaded; recording is switched on by clicking the start button
 //   where the accessibility bus puts it, and the window is closed as a window manager's
 //   close button does;
-// - with its main window open on a year of recording that ends today, after every page of
-//   the sidebar was shown once.
+// - while it records with its main window open on a year of recording that ends today,
+//   after every page of the sidebar was shown once.
 #include <benchmark/benchmark.h>
 // Xlib after the benchmark header: its macros would break C++ headers.
 #include <X11/Xlib.h>
@@ -79,6 +79,38 @@ pid_t spawnApp(std::vector<std::string> env) {
   return posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
 }
 
+// Clicks the accessible control of `role` and `name` until `done` holds: a click that
+// lands while the window is still being laid out is lost, so it is clicked again while the
+// control is there. False when `done` did not come within the limit.
+bool clickUntil(tavro::test::Accessibility& a11y, const std::string& role, const std::string& name,
+                const std::function<bool()>& done, std::chrono::seconds limit) {
+  return waitFor(
+      [&] {
+        if (done()) return true;
+        const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
+          return n.role == role && n.name == name;
+        });
+        const auto at =
+            nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
+        if (at) {
+          tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
+                                          std::to_string(at->first), std::to_string(at->second),
+                                          "click", "1"});
+        }
+        return false;
+      },
+      limit);
+}
+
+// The first field of the first row a query returns as a number; 0 when it cannot be read.
+long long countIn(const std::string& db, const std::string& sql) {
+  try {
+    return std::stoll(tavro::test::RawSqlite(db).query(sql).at(0));
+  } catch (const std::exception&) {
+    return 0LL;
+  }
+}
+
 void BM_AppRecordingWindowClosed(benchmark::State& state) {
 #ifndef TAVRO_APP_BINARY
   state.SkipWithError("the app is not part of this build");
@@ -106,13 +138,6 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
       break;
     }
     const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
-    auto count = [&](const std::string& sql) {
-      try {
-        return std::stoll(tavro::test::RawSqlite(db).query(sql).at(0));
-      } catch (const std::exception&) {
-        return 0LL;
-      }
-    };
     Window window = 0;
     const bool shown = waitFor(
         [&] {
@@ -120,28 +145,13 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
                                                                "Tavro")) != 0;
         },
         30s);
-    // Recording on from the Record page's start button. A click that lands while the
-    // window is still being laid out is lost, so it is clicked again while it is there.
+    // Recording on from the Record page's start button.
     tavro::test::Accessibility a11y;
-    auto startButton = [&] {
-      const auto nodes = a11y.findAll([](const tavro::test::Accessibility::Node& n) {
-        return n.role == "push button" && n.name == "Start recording";
-      });
-      return nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
-    };
-    const bool recording = shown && a11y.attach(pid, 30s) &&
-                           waitFor(
-                               [&] {
-                                 if (count("SELECT COUNT(*) FROM raw_capture") > 0) return true;
-                                 const auto at = startButton();
-                                 if (at) {
-                                   tavro::testsupport::runProgram(
-                                       {"xdotool", "mousemove", "--sync", std::to_string(at->first),
-                                        std::to_string(at->second), "click", "1"});
-                                 }
-                                 return false;
-                               },
-                               30s);
+    const bool recording =
+        shown && a11y.attach(pid, 30s) &&
+        clickUntil(
+            a11y, "push button", "Start recording",
+            [&] { return countIn(db, "SELECT COUNT(*) FROM raw_capture") > 0; }, 30s);
     if (recording) {
       XEvent event{};
       event.xclient.type = ClientMessage;
@@ -156,14 +166,16 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     const bool read =
         recording &&
         waitFor(
-            [&] { return count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL") > 0; },
+            [&] {
+              return countIn(db, "SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL") > 0;
+            },
             90s);
     // Let the loops go through a few more looks with the window closed.
     if (read) std::this_thread::sleep_for(15s);
     state.counters["rss_mb"] = statusKb(pid, "VmRSS") / 1024.0;
     state.counters["peak_rss_mb"] = statusKb(pid, "VmHWM") / 1024.0;
-    state.counters["frames_read"] =
-        static_cast<double>(count("SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL"));
+    state.counters["frames_read"] = static_cast<double>(
+        countIn(db, "SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL"));
     state.SetIterationTime(1);
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -180,7 +192,7 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
 // Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
 BENCHMARK(BM_AppRecordingWindowClosed)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
-void BM_AppWindowOpenOnAYear(benchmark::State& state) {
+void BM_AppRecordingWindowOpenOnAYear(benchmark::State& state) {
 #ifndef TAVRO_APP_BINARY
   state.SkipWithError("the app is not part of this build");
   return;
@@ -236,6 +248,16 @@ void BM_AppWindowOpenOnAYear(benchmark::State& state) {
           30s);
     };
     bool shown = a11y.attach(pid, 30s);
+    // Recording on from the Record page, where the app opens, until a frame of its own is
+    // read; then every page, and back to the live Record page.
+    const std::string db = dataDir + "/tavro-raw.sqlite";
+    const std::string ownFramesRead =
+        "SELECT COUNT(*) FROM screenshot WHERE ocr_text IS NOT NULL AND id > " +
+        std::to_string(countIn(db, "SELECT MAX(id) FROM screenshot"));
+    const bool recording = shown && clickUntil(
+                                        a11y, "push button", "Start recording",
+                                        [&] { return countIn(db, ownFramesRead) > 0; }, 90s);
+    shown = shown && recording;
     // Each page long enough to read its year and draw it.
     const auto dwell = std::getenv("TAVRO_BENCH_SMALL") != nullptr ? 500ms : 3000ms;
     for (const std::string& page : pages) {
@@ -249,11 +271,14 @@ void BM_AppWindowOpenOnAYear(benchmark::State& state) {
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!shown) state.SkipWithError("a page of the sidebar could not be chosen");
+    if (!shown) {
+      state.SkipWithError(!recording ? "recording did not start"
+                                     : "a page of the sidebar could not be chosen");
+    }
   }
 #endif
 }
 // Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
-BENCHMARK(BM_AppWindowOpenOnAYear)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AppRecordingWindowOpenOnAYear)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
 }  // namespace
