@@ -111,15 +111,15 @@ long long countIn(const std::string& db, const std::string& sql) {
   }
 }
 
+// False, with the reason given to the benchmark, when there is no X server to run on.
+bool displayPresent(benchmark::State& state) {
+  if (std::getenv("DISPLAY") != nullptr) return true;
+  state.SkipWithError("needs an X server (run under scripts/with-test-env)");
+  return false;
+}
+
 void BM_AppRecordingWindowClosed(benchmark::State& state) {
-#ifndef TAVRO_APP_BINARY
-  state.SkipWithError("the app is not part of this build");
-  return;
-#else
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("needs an X server (run under scripts/with-test-env)");
-    return;
-  }
+  if (!displayPresent(state)) return;
   XSetErrorHandler(ignoreXErrors);
   Display* dpy = XOpenDisplay(nullptr);
   // The session bus outlives the benchmark: accessibility goes off again afterwards.
@@ -187,20 +187,12 @@ void BM_AppRecordingWindowClosed(benchmark::State& state) {
     }
   }
   if (dpy != nullptr) XCloseDisplay(dpy);
-#endif
 }
 // Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
 BENCHMARK(BM_AppRecordingWindowClosed)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
 
 void BM_AppRecordingWindowOpenOnAYear(benchmark::State& state) {
-#ifndef TAVRO_APP_BINARY
-  state.SkipWithError("the app is not part of this build");
-  return;
-#else
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("needs an X server (run under scripts/with-test-env)");
-    return;
-  }
+  if (!displayPresent(state)) return;
   tavro::test::RunningApp::setDesktopAccessibility(true);
   struct Restore {
     ~Restore() { tavro::test::RunningApp::setDesktopAccessibility(false); }
@@ -276,7 +268,6 @@ void BM_AppRecordingWindowOpenOnAYear(benchmark::State& state) {
                                      : "a page of the sidebar could not be chosen");
     }
   }
-#endif
 }
 // Argument 0: the renderer Qt picks; 1: Qt Quick's software renderer.
 BENCHMARK(BM_AppRecordingWindowOpenOnAYear)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1);
