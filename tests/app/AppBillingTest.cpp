@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(AppBilling, AProjectMadeOnThePageClaimsTheDayOnceTodayIsReattributed) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  const std::time_t seconds = static_cast<std::time_t>(now / 1000);
+  const auto seconds = static_cast<std::time_t>(now / 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   if (local.tm_hour == 0 && local.tm_min < 25) GTEST_SKIP() << "too close to midnight";
@@ -93,13 +94,14 @@ TEST_F(AppBilling, AProjectMadeOnThePageClaimsTheDayOnceTodayIsReattributed) {
     db.exec("PRAGMA busy_timeout=10000");
     for (int minute = 20; minute >= 1; --minute) {
       const std::string ts = std::to_string(now - minute * 60000LL);
-      db.exec(
-          "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
-          "VALUES (" +
-          ts + ", '/nonexistent/" + ts +
-          ".png', 'app=\"Code\" window=\"invoice_export.py - acme-billing - Visual Studio "
-          "Code\" repo=\"acme-billing\" idle=\"0s\"', 'work', 'invoice_export.py', " +
-          ts + ")");
+      std::ostringstream sql;
+      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
+             "VALUES ("
+          << ts << ", '/nonexistent/" << ts
+          << R"(.png', 'app="Code" window="invoice_export.py - acme-billing - Visual Studio )"
+             R"(Code" repo="acme-billing" idle="0s"', 'work', 'invoice_export.py', )"
+          << ts << ")";
+      db.exec(sql.str());
     }
   }
 

@@ -163,7 +163,7 @@ int waitForWindows(Display* dpy, pid_t pid, int wanted, std::chrono::millisecond
 
 std::string processEnvironment(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Each test runs the real app on a private data folder and watches its windows over X11;

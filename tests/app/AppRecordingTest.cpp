@@ -8,12 +8,13 @@
 #include "support/RunningApp.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,8 +26,6 @@
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
-
-extern char** environ;
 
 namespace {
 

@@ -7,12 +7,13 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <regex>
 #include <sstream>
 
@@ -30,8 +31,6 @@
 #include "support/XServer.h"
 #include "synthesis/SynthesizerPrompts.h"
 
-extern char** environ;
-
 using namespace tavro;
 using namespace std::chrono_literals;
 
@@ -43,7 +42,7 @@ constexpr int64_t kSpeed = 60;
 class FastClock : public Clock {
  public:
   explicit FastClock(int64_t startMs) : start_(startMs) {}
-  int64_t nowMs() const override {
+  [[nodiscard]] int64_t nowMs() const override {
     const auto real = std::chrono::steady_clock::now() - began_;
     return start_ + std::chrono::duration_cast<std::chrono::milliseconds>(real).count() * kSpeed;
   }
@@ -89,7 +88,7 @@ class Window {
       waitpid(pid_, nullptr, 0);
     }
   }
-  bool ok() const { return pid_ > 0 && ok_; }
+  [[nodiscard]] bool ok() const { return pid_ > 0 && ok_; }
 
  private:
   pid_t pid_ = 0;

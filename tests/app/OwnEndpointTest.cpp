@@ -7,12 +7,12 @@
 #include "support/Accessibility.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,8 +27,6 @@
 #include "support/LoopbackServer.h"
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 using tavro::test::Accessibility;
@@ -63,7 +61,7 @@ int run(const std::vector<std::string>& args) {
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Every file under `folder` whose bytes contain `needle`.
@@ -194,7 +192,7 @@ class OwnEndpoint : public ::testing::Test {
     } while (std::chrono::steady_clock::now() < end);
     return false;
   }
-  static std::function<bool(const std::string&)> containing(std::vector<std::string> parts) {
+  static std::function<bool(const std::string&)> containing(const std::vector<std::string>& parts) {
     return [parts](const std::string& name) {
       for (const auto& p : parts) {
         if (name.find(p) == std::string::npos) return false;
@@ -240,14 +238,13 @@ TEST_F(OwnEndpoint, KeyReachesOnlyTheModelAndTheRequestShowsInTheNetworkLog) {
                             .count();
     for (int m = 5; m >= 1; --m) {
       const std::string ts = std::to_string(now - int64_t{m} * 60'000);
-      raw.exec(
-          "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at, "
-          "ocr_text) VALUES (" +
-          ts + ", 'f" + ts +
-          ".png', "
-          "'app=\"Code\" window=\"export.cpp\" repo=\"\" idle=\"1s\"', 'work', "
-          "'export.cpp', " +
-          ts + ", '')");
+      std::ostringstream sql;
+      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at, "
+             "ocr_text) VALUES ("
+          << ts << ", 'f" << ts
+          << R"(.png', 'app="Code" window="export.cpp" repo="" idle="1s"', 'work', 'export.cpp', )"
+          << ts << ", '')";
+      raw.exec(sql.str());
     }
   }
 

@@ -273,7 +273,7 @@ TEST_F(Settings, WritesTheDatabaseRefusesAreNotReportedAsSaved) {
       {"updateProjectHints", "project",
        [&] {
          Hints hints = project.hints;
-         hints.keywords.push_back("copy");
+         hints.keywords.emplace_back("copy");
          return core->updateProjectHints(*project.id, hints);
        }},
       {"archiveClient", "project", [&] { return core->archiveClient(client); }},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "support/FakeCapture.h"
@@ -34,7 +35,7 @@ mode_t modeOf(const std::string& path) {
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A core on a data folder inside a temporary folder, with fake platform parts and no
@@ -65,8 +66,10 @@ class AppCoreTest : public ::testing::Test {
     { Store seeded(dbPath); }
     RawSqlite raw(dbPath);
     for (const auto& [key, value] : settings) {
-      raw.exec("INSERT OR REPLACE INTO setting (key, value) VALUES ('" + key + "', '" + value +
-               "')");
+      std::ostringstream sql;
+      sql << "INSERT OR REPLACE INTO setting (key, value) VALUES ('" << key << "', '" << value
+          << "')";
+      raw.exec(sql.str());
     }
   }
   std::vector<std::string> query(const std::string& sql) { return RawSqlite(dbPath).query(sql); }

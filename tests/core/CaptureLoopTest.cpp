@@ -283,7 +283,7 @@ TEST_F(CaptureLoopTest, TextsFromOtherProgramsAreRepairedAndFocusedTextRedacted)
 
 TEST_F(CaptureLoopTest, AStopEndsTheLoopDuringItsWait) {
   auto sleeper = std::make_shared<FakeSleeper>(clock, /*holdEveryWait=*/true);
-  std::jthread thread([&](std::stop_token stop) { loop->run(std::move(stop), *sleeper); });
+  std::jthread thread([&](const std::stop_token& stop) { loop->run(stop, *sleeper); });
   ASSERT_TRUE(sleeper->waitForWaits(1, std::chrono::seconds(5)));
   thread.request_stop();
   thread.join();

@@ -99,6 +99,8 @@ TEST(OcrThreadLimit, RecognizerRunsOnOneThreadAndChildrenKeepTheUsersValue) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << label;
     // Enforced, read, one thread (the recognizer's), started with the limit, the user's
     // value back in the environment and nothing saved left over, as a child sees it too.
-    EXPECT_EQ(readAll(report), "1 1 1 1 " + label + " unset " + label) << label;
+    std::ostringstream expected;
+    expected << "1 1 1 1 " << label << " unset " << label;
+    EXPECT_EQ(readAll(report), expected.str()) << label;
   }
 }

@@ -284,13 +284,14 @@ TEST(Frames, OverviewFollowsEveryChangeToTheFrames) {
 
   const char* const otherWriters[] = {
       "UPDATE screenshot SET category='idle' WHERE ts=0",
-      "UPDATE screenshot SET signals='app=\"Figma\" repo=\"web\"' WHERE ts=-1",
+      R"(UPDATE screenshot SET signals='app="Figma" repo="web"' WHERE ts=-1)",
       "DELETE FROM screenshot WHERE ts=9*3600000",
       "UPDATE screenshot SET ts=ts+2*3600000 WHERE ts=5*3600000+9",
       "UPDATE screenshot SET estimated_at=NULL WHERE signals LIKE '%Inbox%'",
       "UPDATE screenshot SET category='work', estimated_at=5 WHERE signals LIKE '%Waiting%'",
-      "INSERT INTO screenshot (ts, path, signals, category, estimated_at) VALUES "
-      "(3*3600000, '/q', 'app=\"Slack\"', 'work', 1)",
+      // One statement over two lines.
+      ("INSERT INTO screenshot (ts, path, signals, category, estimated_at) VALUES "
+       R"((3*3600000, '/q', 'app="Slack"', 'work', 1))"),
       "UPDATE screenshot SET category=NULL WHERE ts=0",
   };
   for (const char* sql : otherWriters) {
