@@ -71,6 +71,7 @@ std::vector<std::string> appEnvironment(const std::string& dataHome, bool softwa
 
 pid_t spawnApp(std::vector<std::string> env) {
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string binary = TAVRO_APP_BINARY;

@@ -116,6 +116,7 @@ void BM_TesseractCommand(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::string> args = {"tesseract", shot().path, out, "--oem", "1", "-l", "eng"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -126,6 +127,7 @@ void BM_TesseractCommand(benchmark::State& state) {
       if (std::string(*e).rfind("OMP_THREAD_LIMIT=", 0) != 0) env.emplace_back(*e);
     }
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;

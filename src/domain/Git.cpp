@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 #include "text/Unicode.h"
 
@@ -295,7 +294,7 @@ bool isSafeToProbe(const std::string& absolutePath, const std::vector<MountPoint
     if (target.empty()) return false;
     if (target.front() == '/') resolved.assign(1, '/');
     const auto parts = splitPath(target);
-    for (const auto& part : std::views::reverse(parts)) pending.emplace_back(part);
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
   }
   return !isRemoteOrVirtual(resolved, mounts);
 }

@@ -37,6 +37,8 @@ icu::BreakIterator* graphemeIterator() {
     if (U_FAILURE(status)) it.reset();
     return it;
   }();
+  // The analyzer takes the thread-local for an automatic variable freed on return.
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
   return iterator.get();
 }
 

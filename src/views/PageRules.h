@@ -18,7 +18,8 @@ class PageRules : public QObject {
 
   // The network log's rows: entries completed after `clearedBeforeMs`, newest first; entries
   // with the same time keep the order in which they were recorded.
-  Q_INVOKABLE QVariantList visibleRequests(const QVariantList& log, qint64 clearedBeforeMs) const;
+  Q_INVOKABLE [[nodiscard]] QVariantList visibleRequests(const QVariantList& log,
+                                                         qint64 clearedBeforeMs) const;
   // "1 block updated", "0 blocks updated", "2 blocks updated".
   Q_INVOKABLE [[nodiscard]] QString blocksUpdated(int count) const;
   // Whether a key sent to `url` would cross the network unencrypted: plain http to a host
