@@ -19,11 +19,11 @@ class TextScreen {
   TextScreen& operator=(const TextScreen&) = delete;
 
   // Empty when the scene could not be set up (no Xvfb or ImageMagick).
-  const std::string& display() const { return display_; }
+  [[nodiscard]] const std::string& display() const { return display_; }
   // Folder with the scene's files; removed with the scene.
-  const std::string& folder() const { return folder_; }
+  [[nodiscard]] const std::string& folder() const { return folder_; }
   // The text shown, page by page: what a perfect reading of the screen would give.
-  const std::vector<std::string>& pages() const { return pages_; }
+  [[nodiscard]] const std::vector<std::string>& pages() const { return pages_; }
 
  private:
   std::unique_ptr<testsupport::XServer> server_;

@@ -14,8 +14,8 @@ class ConnectionProbe : public QObject {
  public:
   explicit ConnectionProbe(QObject* parent = nullptr);
 
-  int port() const { return server_.serverPort(); }
-  int connections() const { return connections_; }
+  [[nodiscard]] int port() const { return server_.serverPort(); }
+  [[nodiscard]] int connections() const { return connections_; }
 
  Q_SIGNALS:
   void connectionsChanged();

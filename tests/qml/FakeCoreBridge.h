@@ -37,30 +37,48 @@ class FakeCoreBridge : public CoreBridge {
   // What an operation answers from now on.
   Q_INVOKABLE void setResult(const QString& operation, const QVariant& value);
   // The names of the calls made, oldest first; the arguments of each call of one of them.
-  Q_INVOKABLE QStringList calls() const { return calls_; }
-  Q_INVOKABLE QVariantList callArgs(const QString& name) const;
-  Q_INVOKABLE int callCount(const QString& name) const;
+  Q_INVOKABLE [[nodiscard]] QStringList calls() const { return calls_; }
+  Q_INVOKABLE [[nodiscard]] QVariantList callArgs(const QString& name) const;
+  Q_INVOKABLE [[nodiscard]] int callCount(const QString& name) const;
   // The token of the latest request of an asynchronous operation; -1 when none.
-  Q_INVOKABLE int lastToken(const QString& operation) const;
+  Q_INVOKABLE [[nodiscard]] int lastToken(const QString& operation) const;
   // Answers a request with `result`, through the operation's signal.
   Q_INVOKABLE void answer(int token, const QVariant& result);
 
-  bool recording() const override { return state_.value("recording").toBool(); }
-  qint64 recordingSinceMs() const override { return state_.value("recordingSinceMs").toLongLong(); }
-  QVariantMap permissions() const override { return state_.value("permissions").toMap(); }
-  bool offline() const override { return state_.value("offline").toBool(); }
-  QString appearance() const override { return state_.value("appearance").toString(); }
-  bool diagnosticsConsent() const override { return state_.value("diagnosticsConsent").toBool(); }
-  QVariant liveSummary() const override { return state_.value("liveSummary"); }
-  QVariant liveNarrative() const override { return state_.value("liveNarrative"); }
-  QVariantList pendingSuggestions() const override {
+  [[nodiscard]] bool recording() const override { return state_.value("recording").toBool(); }
+  [[nodiscard]] qint64 recordingSinceMs() const override {
+    return state_.value("recordingSinceMs").toLongLong();
+  }
+  [[nodiscard]] QVariantMap permissions() const override {
+    return state_.value("permissions").toMap();
+  }
+  [[nodiscard]] bool offline() const override { return state_.value("offline").toBool(); }
+  [[nodiscard]] QString appearance() const override {
+    return state_.value("appearance").toString();
+  }
+  [[nodiscard]] bool diagnosticsConsent() const override {
+    return state_.value("diagnosticsConsent").toBool();
+  }
+  [[nodiscard]] QVariant liveSummary() const override { return state_.value("liveSummary"); }
+  [[nodiscard]] QVariant liveNarrative() const override { return state_.value("liveNarrative"); }
+  [[nodiscard]] QVariantList pendingSuggestions() const override {
     return state_.value("pendingSuggestions").toList();
   }
-  bool storeTemporary() const override { return state_.value("storeTemporary").toBool(); }
-  QString storeProblem() const override { return state_.value("storeProblem").toString(); }
-  bool consentNotSaved() const override { return state_.value("consentNotSaved").toBool(); }
-  bool trayAvailable() const override { return state_.value("trayAvailable").toBool(); }
-  bool canCheckForUpdates() const override { return state_.value("canCheckForUpdates").toBool(); }
+  [[nodiscard]] bool storeTemporary() const override {
+    return state_.value("storeTemporary").toBool();
+  }
+  [[nodiscard]] QString storeProblem() const override {
+    return state_.value("storeProblem").toString();
+  }
+  [[nodiscard]] bool consentNotSaved() const override {
+    return state_.value("consentNotSaved").toBool();
+  }
+  [[nodiscard]] bool trayAvailable() const override {
+    return state_.value("trayAvailable").toBool();
+  }
+  [[nodiscard]] bool canCheckForUpdates() const override {
+    return state_.value("canCheckForUpdates").toBool();
+  }
 
   void startRecording() override;
   void stopRecording() override;
@@ -113,7 +131,7 @@ class FakeCoreBridge : public CoreBridge {
 
  private:
   void log(const QString& name, const QVariantList& args = {});
-  QVariant data(const QString& operation) const { return results_.value(operation); }
+  [[nodiscard]] QVariant data(const QString& operation) const { return results_.value(operation); }
   int request(const QString& operation, const QVariantList& args);
   void removeSuggestion(const QVariantMap& suggestion);
 

@@ -45,7 +45,7 @@ class ChatEndpoint {
   }
 
   // The base URL as the provider settings and TAVRO_PROXY_URL name it.
-  std::string base() const { return server_.url("/v1"); }
+  [[nodiscard]] std::string base() const { return server_.url("/v1"); }
   std::vector<nlohmann::json> bodies() {
     std::lock_guard lock(mutex_);
     return bodies_;

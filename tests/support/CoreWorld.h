@@ -142,7 +142,7 @@ class CoreWorld : public ::testing::Test {
   ManualExecutor main;
   // 10:00 on a local day; the day starts at `dayStart`.
   int64_t dayStart = UIFormat::startOfDayMs(1'765'700'000'000);
-  int64_t tenAm = dayStart + 10 * 60 * kMinute;
+  int64_t tenAm = dayStart + int64_t{10} * 60 * kMinute;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(tenAm);
   std::shared_ptr<SteppedSleeper> sleeper = std::make_shared<SteppedSleeper>();
   // Model answers by request kind; tests replace them.

@@ -17,7 +17,7 @@ inline void streamEndlessReply(httplib::Response& res, std::atomic<std::size_t>&
                                std::size_t limit) {
   res.set_chunked_content_provider("application/json",
                                    [&sent, limit](std::size_t, httplib::DataSink& sink) {
-                                     static const std::string chunk(64 * 1024, ' ');
+                                     static const std::string chunk(std::size_t{64} * 1024, ' ');
                                      if (sent >= limit) {
                                        sink.done();
                                        return true;

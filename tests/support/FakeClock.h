@@ -11,7 +11,7 @@ namespace tavro::test {
 class FakeClock : public Clock {
  public:
   explicit FakeClock(int64_t startMs = 0) : now_(startMs) {}
-  int64_t nowMs() const override { return now_.load(); }
+  [[nodiscard]] int64_t nowMs() const override { return now_.load(); }
   void set(int64_t ms) { now_.store(ms); }
   void advance(int64_t ms) { now_.fetch_add(ms); }
 

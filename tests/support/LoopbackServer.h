@@ -18,7 +18,7 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   httplib::Server& server() { return server_; }
-  int port() const { return port_; }
+  [[nodiscard]] int port() const { return port_; }
   // The socket listens from construction on, so requests made before start() wait in
   // the backlog rather than fail.
   void start() {
@@ -30,7 +30,8 @@ class LoopbackServer {
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
-  std::string url(const std::string& path = {}, const std::string& host = "127.0.0.1") const {
+  [[nodiscard]] std::string url(const std::string& path = {},
+                                const std::string& host = "127.0.0.1") const {
     return "http://" + host + ":" + std::to_string(port_) + path;
   }
 

@@ -8,12 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -25,8 +25,6 @@
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
-
-extern char** environ;
 
 namespace tavro::test {
 
@@ -96,9 +94,11 @@ class RunningApp {
     pid_ = spawnProgram({TAVRO_APP_BINARY}, env_, home_.file("stderr.txt"));
     return pid_ > 0;
   }
-  pid_t pid() const { return pid_; }
-  std::string database() const { return home_.path() + "/app.tavro.desktop/tavro-raw.sqlite"; }
-  std::string stderrText() const {
+  [[nodiscard]] pid_t pid() const { return pid_; }
+  [[nodiscard]] std::string database() const {
+    return home_.path() + "/app.tavro.desktop/tavro-raw.sqlite";
+  }
+  [[nodiscard]] std::string stderrText() const {
     std::ifstream in(home_.file("stderr.txt"));
     std::stringstream text;
     text << in.rdbuf();
@@ -106,7 +106,7 @@ class RunningApp {
   }
 
   // A number the database answers, 0 while the file or table is not there or is busy.
-  long long count(const std::string& sql) const {
+  [[nodiscard]] long long count(const std::string& sql) const {
     try {
       const std::string value = RawSqlite(database()).one(sql);
       return value.empty() ? 0 : std::stoll(value);
@@ -114,7 +114,7 @@ class RunningApp {
       return 0;
     }
   }
-  std::vector<std::string> rows(const std::string& sql) const {
+  [[nodiscard]] std::vector<std::string> rows(const std::string& sql) const {
     try {
       return RawSqlite(database()).query(sql);
     } catch (const std::exception&) {

@@ -3,18 +3,16 @@
 // A private Xvfb for tests and benchmarks that need a screen of their own size or content.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace tavro::testsupport {
 
@@ -67,6 +65,7 @@ class XServer {
                                      "0",        geometry,     "-nolisten", "tcp",
                                      "-noreset", "+extension", "RANDR"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const bool spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
@@ -92,8 +91,8 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  bool ok() const { return !display_.empty(); }
-  const std::string& display() const { return display_; }
+  [[nodiscard]] bool ok() const { return !display_.empty(); }
+  [[nodiscard]] const std::string& display() const { return display_; }
 
  private:
   pid_t pid_ = 0;
