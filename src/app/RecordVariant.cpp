@@ -2,44 +2,8 @@
 
 #include <QString>
 #include <cmath>
-#include <limits>
 
 namespace tavro::RecordVariant {
-
-QVariant fromJson(const nlohmann::ordered_json& value) {
-  switch (value.type()) {
-    case nlohmann::ordered_json::value_t::object: {
-      QVariantMap map;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
-      }
-      return map;
-    }
-    case nlohmann::ordered_json::value_t::array: {
-      QVariantList list;
-      list.reserve(static_cast<qsizetype>(value.size()));
-      for (const auto& item : value) list.push_back(fromJson(item));
-      return list;
-    }
-    case nlohmann::ordered_json::value_t::string:
-      return QString::fromStdString(value.get<std::string>());
-    case nlohmann::ordered_json::value_t::boolean:
-      return value.get<bool>();
-    case nlohmann::ordered_json::value_t::number_integer:
-      return static_cast<qint64>(value.get<std::int64_t>());
-    case nlohmann::ordered_json::value_t::number_unsigned: {
-      const auto u = value.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-        return static_cast<qint64>(u);
-      }
-      return static_cast<double>(u);
-    }
-    case nlohmann::ordered_json::value_t::number_float:
-      return value.get<double>();
-    default:
-      return {};
-  }
-}
 
 nlohmann::json toJson(const QVariant& value) {
   switch (value.typeId()) {
@@ -86,22 +50,6 @@ nlohmann::json toJson(const QVariant& value) {
       if (value.canConvert<QString>()) return value.toString().toStdString();
       return nullptr;
   }
-}
-
-QVariantMap toMap(const Suggestion& s) {
-  return {{QStringLiteral("id"), static_cast<qint64>(s.id)},
-          {QStringLiteral("subject"), QString::fromStdString(s.subject)},
-          {QStringLiteral("kind"), QString::fromStdString(std::string(rawValue(s.kind)))},
-          {QStringLiteral("totalMs"), static_cast<qint64>(s.totalMs)},
-          {QStringLiteral("sample"), QString::fromStdString(s.sample)},
-          {QStringLiteral("status"), QString::fromStdString(std::string(rawValue(s.status)))}};
-}
-
-QVariantMap toMap(const ActivityRule& r) {
-  return {{QStringLiteral("matchValue"), QString::fromStdString(r.matchValue)},
-          {QStringLiteral("category"), QString::fromStdString(r.category)},
-          {QStringLiteral("billable"), r.billable},
-          {QStringLiteral("source"), QString::fromStdString(std::string(rawValue(r.source)))}};
 }
 
 std::optional<Suggestion> suggestionFromMap(const QVariantMap& map) {

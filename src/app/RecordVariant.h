@@ -1,31 +1,70 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "model/ActivityRule.h"
+#include "model/EnumNames.h"
+#include "model/RecordFields.h"
 #include "model/Suggestion.h"
 
 // The one place where records become QML values and back: maps keyed by the records'
-// field names (their JSON form), int64 as qint64, absent optional fields left out.
+// described keys (the same as their JSON form), int64 as qint64, enumerations as their
+// stored names, absent optional members and secrets left out.
 namespace tavro::RecordVariant {
 
-QVariant fromJson(const nlohmann::ordered_json& value);
 // Whole numbers that QML hands over as doubles become JSON integers, so the records'
 // strict readers accept them.
 nlohmann::json toJson(const QVariant& value);
 
-template <typename T>
-QVariantMap toMap(const T& record) {
-  return fromJson(record.toJson()).toMap();
+template <DescribedRecord R>
+QVariantMap toMap(const R& record);
+
+template <typename M>
+QVariant toVariant(const M& value) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    return QString::fromStdString(value);
+  } else if constexpr (std::is_same_v<M, int64_t>) {
+    return static_cast<qint64>(value);
+  } else if constexpr (std::is_same_v<M, bool> || std::is_same_v<M, double>) {
+    return value;
+  } else if constexpr (std::is_enum_v<M>) {
+    const std::string_view name = rawValue(value);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  } else if constexpr (DescribedRecord<M>) {
+    return toMap(value);
+  } else if constexpr (kIsVector<M>) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(value.size()));
+    for (const auto& item : value) list.push_back(toVariant(item));
+    return list;
+  } else {
+    static_assert(kAlwaysFalse<M>, "no QML form for this member type");
+  }
 }
-QVariantMap toMap(const Suggestion& suggestion);
-QVariantMap toMap(const ActivityRule& rule);
+
+template <DescribedRecord R>
+QVariantMap toMap(const R& record) {
+  QVariantMap map;
+  forEachField<R>([&](const auto& f) {
+    if (f.form == FieldForm::secret) return;
+    const auto& value = record.*(f.member);
+    if constexpr (kIsOptional<std::decay_t<decltype(value)>>) {
+      if (value) map.insert(QString::fromUtf8(f.key), toVariant(*value));
+    } else {
+      map.insert(QString::fromUtf8(f.key), toVariant(value));
+    }
+  });
+  return map;
+}
 
 template <typename T>
 QVariantList toList(const std::vector<T>& records) {

@@ -72,6 +72,9 @@ constexpr bool allFields(F&& f) {
 }
 
 template <typename T>
+inline constexpr bool kAlwaysFalse = false;
+
+template <typename T>
 inline constexpr bool kIsOptional = false;
 template <typename T>
 inline constexpr bool kIsOptional<std::optional<T>> = true;

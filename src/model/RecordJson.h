@@ -17,9 +17,6 @@
 // another JSON type or an unknown enumeration name leaves no record at all.
 namespace tavro::RecordJson {
 
-template <typename T>
-inline constexpr bool kAlwaysFalse = false;
-
 template <typename M>
 void putField(JsonFields::ordered_json& object, const char* key, const M& value) {
   if constexpr (kIsOptional<M>) {
