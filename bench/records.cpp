@@ -18,7 +18,8 @@ SessionSummary busyDay() {
   s.fromMs = 1765695600000;
   s.toMs = s.fromMs + 86'400'000;
   s.narrative = "A long day of client work, reviews and a few breaks.";
-  for (int i = 0; i < 12; ++i) s.categories.push_back({"Category " + std::to_string(i), i * 60000});
+  for (int i = 0; i < 12; ++i)
+    s.categories.push_back({"Category " + std::to_string(i), int64_t{i} * 60000});
   for (int i = 0; i < 400; ++i) {
     SessionSegment seg;
     seg.startMs = s.fromMs + int64_t{i} * 120'000;
@@ -32,7 +33,7 @@ SessionSummary busyDay() {
     seg.needsReview = i % 7 == 0;
     s.segments.push_back(std::move(seg));
   }
-  s.totalMs = 400 * 110'000;
+  s.totalMs = int64_t{400} * 110'000;
   s.model = "local";
   return s;
 }
