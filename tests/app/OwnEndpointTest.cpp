@@ -217,9 +217,11 @@ TEST_F(OwnEndpoint, KeyReachesOnlyTheModelAndTheRequestShowsInTheNetworkLog) {
   ASSERT_GT(app, 0);
   ASSERT_TRUE(a11y.attach(app, kLong)) << "the app never showed on the accessibility bus";
   // The window active, so typed keys reach it; then past the onboarding page, which shows
-  // while a grant is missing in the test session.
-  ASSERT_EQ(run({"xdotool", "search", "--sync", "--pid", std::to_string(app), "--name", "^Tavro$",
-                 "windowactivate", "--sync"}),
+  // while a grant is missing in the test session. Only a mapped window: the app's other
+  // windows of that name (Qt's client leader, a window not yet shown) cannot be activated,
+  // and activating one that goes away meanwhile fails with BadWindow.
+  ASSERT_EQ(run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(app),
+                 "--name", "^Tavro$", "windowactivate", "--sync"}),
             0);
   Accessibility::Node start;
   if (a11y.waitFor("push button", "Start recording  \u2192", &start, 10s)) {
