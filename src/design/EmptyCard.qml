@@ -17,6 +17,8 @@ Card {
         anchors.margins: 20
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font: Theme.font(14)
         color: Theme.textSubtle
     }

@@ -54,6 +54,9 @@ Card {
             text: ViewText.ask(root.suggestion.kind ?? "", root.suggestion.subject ?? "", root.suggestion.totalMs ?? 0)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            // Read out, so that one who cannot see the card knows what Answer answers.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Theme.font(14, Font.DemiBold)
             color: Theme.text
         }
@@ -125,6 +128,42 @@ Card {
                     color: Theme.surface2
                     border.width: picker.visualFocus ? 2 : 1
                     border.color: picker.visualFocus ? Theme.text : Theme.border
+                }
+
+                // The stock list, except that it holds its entries only while open. The card
+                // goes away as soon as it is answered or dismissed, and Qt 6.4 tears a combo box
+                // down list first: once the list had been opened, the entries it still held
+                // took the app down with a segmentation fault as the card went.
+                popup: Popup {
+                    y: picker.height
+                    width: picker.width
+                    height: Math.min(contentItem.implicitHeight, picker.Window.height - topMargin - bottomMargin)
+                    topMargin: 6
+                    bottomMargin: 6
+                    padding: 0
+
+                    contentItem: ListView {
+                        clip: true
+                        implicitHeight: contentHeight
+                        model: picker.popup.visible ? picker.delegateModel : null
+                        currentIndex: picker.highlightedIndex
+                        highlightMoveDuration: 0
+
+                        Rectangle {
+                            z: 10
+                            width: parent.width
+                            height: parent.height
+                            color: "transparent"
+                            border.color: picker.palette.mid
+                        }
+
+                        ScrollIndicator.vertical: ScrollIndicator {
+                        }
+                    }
+
+                    background: Rectangle {
+                        color: picker.palette.window
+                    }
                 }
             }
 

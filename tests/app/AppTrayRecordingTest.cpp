@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <regex>
 #include <string>
@@ -86,6 +87,18 @@ class AppTray : public ::testing::Test {
     return at && tavro::test::clickAt(at->first, at->second);
   }
 
+  // Clicks the first control of this role and name in any of the app's windows.
+  bool clickAnywhere(const std::string& role, const std::string& name) {
+    return waitUntil(
+        [&] {
+          const auto nodes = a11y.findAll(
+              [&](const Accessibility::Node& n) { return n.role == role && n.name == name; });
+          const auto at = nodes.empty() ? std::nullopt : Accessibility::centre(nodes.front());
+          return at && tavro::test::clickAt(at->first, at->second);
+        },
+        20s, 200ms);
+  }
+
   // A node whose name matches, anywhere in the app.
   bool shows(const std::regex& name, std::chrono::milliseconds limit, std::string* seen = nullptr) {
     return waitUntil(
@@ -112,21 +125,16 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
   ASSERT_TRUE(a11y.waitFor("push button", "Start recording", &record, 30s));
   const int mainWindow = Accessibility::windowOf(record);
 
-  // After other apps came and went on the shared tray host, its icon does not always
-  // answer a click; then the main window's control records, as it does without a tray.
   const int panel = openPanel();
-  const bool viaTray = panel >= 0;
-  if (!viaTray) std::fprintf(stderr, "the tray icon opened no panel: recording from the window\n");
+  ASSERT_GE(panel, 0) << "the tray icon opened no panel";
   ASSERT_NE(panel, mainWindow);
-  ASSERT_TRUE(pressIn(viaTray ? panel : mainWindow, "Start recording"));
+  ASSERT_TRUE(pressIn(panel, "Start recording"));
   Accessibility::Node stop;
   ASSERT_TRUE(a11y.waitFor("push button", "Stop recording", &stop, 20s))
       << "recording did not start";
 
   // Escape closes the panel, and the desktop is the user's again.
-  if (viaTray) {
-    ASSERT_TRUE(closePanel());
-  }
+  ASSERT_TRUE(closePanel());
 
   // Two other programs' windows, taking turns in front, so there is a day to show.
   const Window report = app.openWindow(dpy, "Quarterly report.odt - LibreOffice Writer",
@@ -174,13 +182,90 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
       << "the evidence of segment '" << segment << "' did not load";
 
   // Stopped from the panel, the day is attributed without anything else to do.
-  const int panelAgain = viaTray ? openPanel() : -1;
-  ASSERT_TRUE(pressIn(panelAgain >= 0 ? panelAgain : mainWindow, "Stop recording"));
+  const int panelAgain = openPanel();
+  ASSERT_GE(panelAgain, 0) << "the tray icon opened no panel the second time";
+  ASSERT_TRUE(pressIn(panelAgain, "Stop recording"));
   EXPECT_TRUE(
       waitUntil([&] { return app.count("SELECT COUNT(*) FROM work_block") > 0; }, 90s, 500ms))
       << "no work blocks after the stop";
   Accessibility::Node idle;
   EXPECT_TRUE(a11y.waitFor("push button", "Start recording", &idle, 10s));
+
+  kill(app.pid(), SIGTERM);
+  EXPECT_TRUE(app.quitCleanly(15s));
+  EXPECT_EQ(app.stderrText().find("qrc:/"), std::string::npos) << "QML warnings:\n"
+                                                               << app.stderrText();
+}
+
+TEST_F(AppTray, AQuestionAnsweredInThePanelBecomesARule) {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::time_t seconds = static_cast<std::time_t>(now / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  if (local.tm_hour == 0 && local.tm_min < 20) GTEST_SKIP() << "too close to midnight";
+
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(a11y.attach(app.pid(), 30s)) << "the app never showed on the accessibility bus";
+  ASSERT_TRUE(a11y.waitFor("list item", "Overview", nullptr, 30s));
+
+  // A quarter of an hour earlier today in an app no rule knows.
+  {
+    tavro::test::RawSqlite db(app.database());
+    db.exec("PRAGMA busy_timeout=10000");
+    for (int minute = 15; minute >= 1; --minute) {
+      const std::string ts = std::to_string(now - minute * 60000LL);
+      db.exec(
+          "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
+          "VALUES (" +
+          ts + ", '/nonexistent/" + ts +
+          ".png', 'app=\"Inkscape\" window=\"poster.svg - Inkscape\" repo=\"\" idle=\"0s\"', "
+          "'work', 'poster.svg - Inkscape', " +
+          ts + ")");
+    }
+  }
+
+  // The Record page reads the day anew each time it appears, and the reading files the
+  // question.
+  ASSERT_TRUE(clickAnywhere("list item", "Overview"));
+  ASSERT_TRUE(clickAnywhere("list item", "Record"));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return app.count(
+                   "SELECT COUNT(*) FROM activity_suggestion WHERE subject='inkscape' "
+                   "AND kind='app' AND status='pending'") == 1;
+      },
+      60s))
+      << "no question about the app";
+
+  // The panel asks; the user picks the second category offered from the list and answers.
+  const int panel = openPanel();
+  ASSERT_GE(panel, 0) << "the tray icon opened no panel";
+  const std::regex question("^inkscape\\. What do you use this for\\?$");
+  EXPECT_TRUE(shows(question, 10s)) << "the panel does not ask about the app";
+  ASSERT_TRUE(clickIn(panel, "combo box", "Category"));
+  tavro::testsupport::runProgram({"xdotool", "key", "--delay", "200", "Down", "Return"});
+  ASSERT_TRUE(pressIn(panel, "Answer"));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return app.rows(
+                   "SELECT category, billable, source FROM activity_rule "
+                   "WHERE match_value='inkscape'") == std::vector<std::string>{"Internal|0|user"};
+      },
+      20s))
+      << "the answer left no rule: "
+      << ::testing::PrintToString(
+             app.rows("SELECT match_value, category, billable FROM activity_rule "
+                      "WHERE source='user'"));
+  EXPECT_EQ(app.rows("SELECT status FROM activity_suggestion WHERE subject='inkscape'"),
+            std::vector<std::string>{"answered"});
+
+  // The card leaves the panel, which says it has nothing to ask.
+  EXPECT_TRUE(shows(std::regex("^Tavro will ask here when it notices"), 10s))
+      << "the panel does not say it has nothing to ask";
+  EXPECT_FALSE(shows(question, 0ms)) << "the answered question stayed in the panel";
+  EXPECT_TRUE(closePanel());
 
   kill(app.pid(), SIGTERM);
   EXPECT_TRUE(app.quitCleanly(15s));

@@ -91,6 +91,27 @@ TestCase {
         verify(visibleText(panel, "noQuestions") !== null, "the answered card left");
     }
 
+    // A category chosen from the picker's list, as the user chooses it. The list holds its
+    // entries only while open: entries a closed list still held brought the app down once the
+    // answered card went away.
+    function test_answerWithACategoryPickedFromTheList() {
+        fake.setState("pendingSuggestions", [question(1, "app", "a", 3), question(2, "app", "b", 2)]);
+        const panel = makePanel();
+        const picker = H.find(panel, "categoryPicker");
+        mouseClick(picker);
+        tryVerify(() => picker.popup.opened);
+        tryCompare(picker.popup.contentItem, "count", 2);
+        keyClick(Qt.Key_Down);
+        keyClick(Qt.Key_Return);
+        tryVerify(() => !picker.popup.visible);
+        compare(picker.displayText, "Admin");
+        compare(picker.popup.contentItem.count, 0);
+        mouseClick(H.find(panel, "answer"));
+        compare(fake.callArgs("answerSuggestion")[0][1], "Admin");
+        compare(fake.callArgs("answerSuggestion")[0][2], false);
+        tryVerify(() => cards(panel).length === 1, 5000, "the answered card left");
+    }
+
     function test_pickedAnswerSurvivesOtherCardsLeaving() {
         fake.setState("pendingSuggestions", [question(1, "app", "a", 3), question(2, "app", "b", 2)]);
         const panel = makePanel();
