@@ -11,6 +11,7 @@
 #include <ctime>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(AppTray, AQuestionAnsweredInThePanelBecomesARule) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  const std::time_t seconds = static_cast<std::time_t>(now / 1000);
+  const auto seconds = static_cast<std::time_t>(now / 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   if (local.tm_hour == 0 && local.tm_min < 20) GTEST_SKIP() << "too close to midnight";
@@ -216,13 +217,14 @@ TEST_F(AppTray, AQuestionAnsweredInThePanelBecomesARule) {
     db.exec("PRAGMA busy_timeout=10000");
     for (int minute = 15; minute >= 1; --minute) {
       const std::string ts = std::to_string(now - minute * 60000LL);
-      db.exec(
-          "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
-          "VALUES (" +
-          ts + ", '/nonexistent/" + ts +
-          ".png', 'app=\"Inkscape\" window=\"poster.svg - Inkscape\" repo=\"\" idle=\"0s\"', "
-          "'work', 'poster.svg - Inkscape', " +
-          ts + ")");
+      std::ostringstream sql;
+      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
+             "VALUES ("
+          << ts << ", '/nonexistent/" << ts
+          << R"(.png', 'app="Inkscape" window="poster.svg - Inkscape" repo="" idle="0s"', )"
+             R"('work', 'poster.svg - Inkscape', )"
+          << ts << ")";
+      db.exec(sql.str());
     }
   }
 
