@@ -7,10 +7,8 @@
 #include "support/RunningApp.h"
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -76,34 +74,19 @@ class AppBilling : public ::testing::Test {
 }  // namespace
 
 TEST_F(AppBilling, AProjectMadeOnThePageClaimsTheDayOnceTodayIsReattributed) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  const auto seconds = static_cast<std::time_t>(now / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  if (local.tm_hour == 0 && local.tm_min < 25) GTEST_SKIP() << "too close to midnight";
+  const int64_t now = tavro::test::epochMs();
+  if (tavro::test::nearLocalMidnight(now, 25)) GTEST_SKIP() << "too close to midnight";
 
   ASSERT_TRUE(app.start());
   ASSERT_TRUE(a11y.attach(app.pid(), 30s)) << "the app never showed on the accessibility bus";
   ASSERT_TRUE(a11y.waitFor("list item", "Clients & Projects", nullptr, 30s));
 
   // Twenty minutes of work in the billing repository, recorded earlier today.
-  {
-    tavro::test::RawSqlite db(app.database());
-    db.exec("PRAGMA busy_timeout=10000");
-    for (int minute = 20; minute >= 1; --minute) {
-      const std::string ts = std::to_string(now - minute * 60000LL);
-      std::ostringstream sql;
-      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
-             "VALUES ("
-          << ts << ", '/nonexistent/" << ts
-          << R"(.png', 'app="Code" window="invoice_export.py - acme-billing - Visual Studio )"
-             R"(Code" repo="acme-billing" idle="0s"', 'work', 'invoice_export.py', )"
-          << ts << ")";
-      db.exec(sql.str());
-    }
-  }
+  app.addEstimatedFrames(
+      now, 20,
+      R"(app="Code" window="invoice_export.py - acme-billing - Visual Studio Code" )"
+      R"(repo="acme-billing" idle="0s")",
+      "invoice_export.py");
 
   // A client with its rate, then its project with a keyword the day's windows carry.
   ASSERT_TRUE(press("list item", "Clients & Projects"));

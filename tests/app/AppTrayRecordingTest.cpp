@@ -8,10 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -199,34 +197,17 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
 }
 
 TEST_F(AppTray, AQuestionAnsweredInThePanelBecomesARule) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  const auto seconds = static_cast<std::time_t>(now / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  if (local.tm_hour == 0 && local.tm_min < 20) GTEST_SKIP() << "too close to midnight";
+  const int64_t now = tavro::test::epochMs();
+  if (tavro::test::nearLocalMidnight(now, 20)) GTEST_SKIP() << "too close to midnight";
 
   ASSERT_TRUE(app.start());
   ASSERT_TRUE(a11y.attach(app.pid(), 30s)) << "the app never showed on the accessibility bus";
   ASSERT_TRUE(a11y.waitFor("list item", "Overview", nullptr, 30s));
 
   // A quarter of an hour earlier today in an app no rule knows.
-  {
-    tavro::test::RawSqlite db(app.database());
-    db.exec("PRAGMA busy_timeout=10000");
-    for (int minute = 15; minute >= 1; --minute) {
-      const std::string ts = std::to_string(now - minute * 60000LL);
-      std::ostringstream sql;
-      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
-             "VALUES ("
-          << ts << ", '/nonexistent/" << ts
-          << R"(.png', 'app="Inkscape" window="poster.svg - Inkscape" repo="" idle="0s"', )"
-             R"('work', 'poster.svg - Inkscape', )"
-          << ts << ")";
-      db.exec(sql.str());
-    }
-  }
+  app.addEstimatedFrames(now, 15,
+                         R"(app="Inkscape" window="poster.svg - Inkscape" repo="" idle="0s")",
+                         "poster.svg - Inkscape");
 
   // The Record page reads the day anew each time it appears, and the reading files the
   // question.

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -37,6 +39,22 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(every);
   }
+}
+
+// Milliseconds since the epoch.
+inline int64_t epochMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether local midnight passed less than `minutes` before `nowMs`: a test that writes the
+// minutes before now as today's work has no today to check then.
+inline bool nearLocalMidnight(int64_t nowMs, int minutes) {
+  const auto seconds = static_cast<std::time_t>(nowMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local.tm_hour == 0 && local.tm_min < minutes;
 }
 
 inline pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -119,6 +137,24 @@ class RunningApp {
       return RawSqlite(database()).query(sql);
     } catch (const std::exception&) {
       return {};
+    }
+  }
+
+  // One estimated frame a minute of a window (its capture signals and description) for the
+  // `minutes` minutes before `nowMs`, written into the running app's database as frames it
+  // recorded earlier.
+  void addEstimatedFrames(int64_t nowMs, int minutes, const std::string& signals,
+                          const std::string& description) const {
+    RawSqlite db(database());
+    db.exec("PRAGMA busy_timeout=10000");
+    for (int minute = minutes; minute >= 1; --minute) {
+      const std::string ts = std::to_string(nowMs - minute * 60000LL);
+      std::ostringstream sql;
+      sql << "INSERT INTO screenshot (ts, path, signals, category, description, estimated_at) "
+             "VALUES ("
+          << ts << ", '/nonexistent/" << ts << ".png', '" << signals << "', 'work', '"
+          << description << "', " << ts << ")";
+      db.exec(sql.str());
     }
   }
 
