@@ -88,16 +88,8 @@ bool clickUntil(tavro::test::Accessibility& a11y, const std::string& role, const
   return waitFor(
       [&] {
         if (done()) return true;
-        const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
-          return n.role == role && n.name == name;
-        });
-        const auto at =
-            nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
-        if (at) {
-          tavro::testsupport::runProgram({"xdotool", "mousemove", "--sync",
-                                          std::to_string(at->first), std::to_string(at->second),
-                                          "click", "1"});
-        }
+        const auto at = a11y.centreOf(role, name);
+        if (at) tavro::test::clickAt(at->first, at->second);
         return false;
       },
       limit);
@@ -229,14 +221,8 @@ void BM_AppRecordingWindowOpenOnAYear(benchmark::State& state) {
     auto press = [&](const std::string& name) {
       return waitFor(
           [&] {
-            const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
-              return n.role == "list item" && n.name == name;
-            });
-            const auto at =
-                nodes.empty() ? std::nullopt : tavro::test::Accessibility::centre(nodes.front());
-            return at && tavro::testsupport::runProgram(
-                             {"xdotool", "mousemove", "--sync", std::to_string(at->first),
-                              std::to_string(at->second), "click", "1"}) == 0;
+            const auto at = a11y.centreOf("list item", name);
+            return at && tavro::test::clickAt(at->first, at->second);
           },
           30s);
     };

@@ -27,20 +27,12 @@ class AppBilling : public ::testing::Test {
   }
   void TearDown() override { RunningApp::setDesktopAccessibility(false); }
 
-  std::optional<Accessibility::Node> find(const std::string& role, const std::string& name) {
-    const auto nodes = a11y.findAll(
-        [&](const Accessibility::Node& n) { return n.role == role && n.name == name; });
-    if (nodes.empty()) return std::nullopt;
-    return nodes.front();
-  }
-
   // Clicks the control where it is on screen, as the user does; a press over the bus alone
   // does not reach a Qt Quick control.
   bool press(const std::string& role, const std::string& name) {
     return waitUntil(
         [&] {
-          const auto node = find(role, name);
-          const auto at = node ? Accessibility::centre(*node) : std::nullopt;
+          const auto at = a11y.centreOf(role, name);
           return at && tavro::test::clickAt(at->first, at->second);
         },
         20s, 200ms);

@@ -90,9 +90,7 @@ class AppTray : public ::testing::Test {
   bool clickAnywhere(const std::string& role, const std::string& name) {
     return waitUntil(
         [&] {
-          const auto nodes = a11y.findAll(
-              [&](const Accessibility::Node& n) { return n.role == role && n.name == name; });
-          const auto at = nodes.empty() ? std::nullopt : Accessibility::centre(nodes.front());
+          const auto at = a11y.centreOf(role, name);
           return at && tavro::test::clickAt(at->first, at->second);
         },
         20s, 200ms);

@@ -81,6 +81,13 @@ class Accessibility {
     return false;
   }
 
+  // The middle of the first showing node of this role and name on the screen, if there is
+  // one now.
+  std::optional<std::pair<int, int>> centreOf(const std::string& role, const std::string& name) {
+    const auto nodes = findAll([&](const Node& n) { return n.role == role && n.name == name; });
+    return nodes.empty() ? std::nullopt : centre(nodes.front());
+  }
+
   // The position among the app's windows of the window holding `node`, so that controls of
   // the same name in two windows (the main window and the tray panel) can be told apart.
   static int windowOf(const Node& node) {
