@@ -25,10 +25,10 @@
 #include "app/AppCoreBridge.h"
 #include "app/TavroApp.h"
 #include "core/AppCore.h"
-#include "core/SystemClock.h"
-#include "core/SystemSleeper.h"
 #include "core/UIFormat.h"
 #include "gen/YearData.h"
+#include "seams/SystemClock.h"
+#include "seams/SystemSleeper.h"
 #include "support/FakePlatform.h"
 
 Q_IMPORT_QML_PLUGIN(TavroPlugin)

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/LocalFileProbe.h"
 #include "domain/Git.h"
 #include "domain/GitContext.h"
+#include "seams/LocalFileProbe.h"
 
 using namespace tavro;
 namespace fs = std::filesystem;

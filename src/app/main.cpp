@@ -21,9 +21,6 @@
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
 #include "core/AppCore.h"
-#include "core/ProcessEnvironment.h"
-#include "core/SystemClock.h"
-#include "core/SystemSleeper.h"
 #include "perception/OcrThreadLimit.h"
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
@@ -32,6 +29,9 @@
 #include "platform/CrashHook.h"
 #include "platform/LogindTerminationGuard.h"
 #include "platform/SecretServiceCredentialStore.h"
+#include "seams/ProcessEnvironment.h"
+#include "seams/SystemClock.h"
+#include "seams/SystemSleeper.h"
 #include "synthesis/Provider.h"
 
 // Last: Xlib's macros would break the headers above.

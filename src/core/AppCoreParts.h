@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/Clock.h"
-#include "core/CredentialStore.h"
 #include "core/DiagnosticPayloadSource.h"
-#include "core/Environment.h"
 #include "core/Permissions.h"
 #include "core/ScreenCapturer.h"
 #include "core/SecureRandom.h"
-#include "core/Sleeper.h"
 #include "core/TerminationGuard.h"
 #include "core/TextRecognizer.h"
 #include "core/WindowCollector.h"
 #include "domain/GitContext.h"
+#include "seams/Clock.h"
+#include "seams/CredentialStore.h"
+#include "seams/Environment.h"
+#include "seams/Sleeper.h"
 
 #ifndef TAVRO_ANALYTICS_SALT
 #define TAVRO_ANALYTICS_SALT "|zorb-fetclinqu5"

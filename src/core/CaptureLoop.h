@@ -10,12 +10,12 @@
 #include <string>
 
 #include "core/AtomicBool.h"
-#include "core/Clock.h"
 #include "core/ScreenCapturer.h"
-#include "core/Sleeper.h"
 #include "core/WindowCollector.h"
 #include "domain/CaptureScheduler.h"
 #include "domain/GitContext.h"
+#include "seams/Clock.h"
+#include "seams/Sleeper.h"
 #include "store/Store.h"
 
 namespace tavro {

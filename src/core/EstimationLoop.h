@@ -8,9 +8,9 @@
 #include <stop_token>
 #include <string>
 
-#include "core/Clock.h"
-#include "core/Sleeper.h"
 #include "core/TextRecognizer.h"
+#include "seams/Clock.h"
+#include "seams/Sleeper.h"
 #include "store/Store.h"
 
 namespace tavro {

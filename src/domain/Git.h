@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Environment.h"
-#include "core/FileProbe.h"
+#include "seams/Environment.h"
+#include "seams/FileProbe.h"
 
 // The rules that find git repositories and judge windows of coding tools. What they look at
 // on disk goes through the FileProbe they are given.

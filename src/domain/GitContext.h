@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Environment.h"
-#include "core/FileProbe.h"
 #include "domain/Git.h"
+#include "seams/Environment.h"
+#include "seams/FileProbe.h"
 
 namespace tavro {
 

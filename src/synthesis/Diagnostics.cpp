@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "core/SystemClock.h"
+#include "seams/SystemClock.h"
 #include "synthesis/CurlPost.h"
 #include "synthesis/Provider.h"
 

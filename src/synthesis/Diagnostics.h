@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Clock.h"
 #include "model/NetworkLogEntry.h"
+#include "seams/Clock.h"
 
 namespace tavro {
 

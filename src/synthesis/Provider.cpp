@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "core/SystemClock.h"
+#include "seams/SystemClock.h"
 #include "synthesis/CurlPost.h"
 #include "text/Unicode.h"
 

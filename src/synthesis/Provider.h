@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Clock.h"
 #include "model/ProviderConfig.h"
+#include "seams/Clock.h"
 #include "synthesis/ChatModel.h"
 #include "synthesis/ChatReply.h"
 #include "synthesis/NetworkLog.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/CredentialStore.h"
-#include "core/Environment.h"
-#include "core/ProcessEnvironment.h"
 #include "model/ProviderConfig.h"
+#include "seams/CredentialStore.h"
+#include "seams/Environment.h"
+#include "seams/ProcessEnvironment.h"
 #include "store/Store.h"
 
 namespace tavro {

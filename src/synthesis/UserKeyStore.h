@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CredentialStore.h"
+#include "seams/CredentialStore.h"
 #include "store/Store.h"
 
 namespace tavro {

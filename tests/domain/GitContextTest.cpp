@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/LocalFileProbe.h"
-#include "core/ProcessEnvironment.h"
 #include "domain/Git.h"
+#include "seams/LocalFileProbe.h"
+#include "seams/ProcessEnvironment.h"
 
 using namespace tavro;
 namespace fs = std::filesystem;

@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "core/AppCore.h"
-#include "core/SystemClock.h"
-#include "core/SystemSleeper.h"
 #include "domain/Perceptual.h"
 #include "domain/PngCodec.h"
 #include "perception/TesseractTextRecognizer.h"
 #include "perception/X11ScreenCapturer.h"
 #include "perception/X11WindowCollector.h"
+#include "seams/SystemClock.h"
+#include "seams/SystemSleeper.h"
 #include "support/FakePlatform.h"
 #include "support/ManualExecutor.h"
 #include "support/RawSqlite.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/Clock.h"
+#include "seams/Clock.h"
 
 namespace tavro::test {
 

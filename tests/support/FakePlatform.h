@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "core/Environment.h"
 #include "core/Permissions.h"
 #include "core/TerminationGuard.h"
+#include "seams/Environment.h"
 
 namespace tavro::test {
 

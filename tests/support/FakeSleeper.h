@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/Sleeper.h"
+#include "seams/Sleeper.h"
 #include "support/FakeClock.h"
 
 namespace tavro::test {

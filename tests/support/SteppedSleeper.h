@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/Sleeper.h"
+#include "seams/Sleeper.h"
 
 namespace tavro::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Environment.h"
+#include "seams/Environment.h"
 
 namespace tavro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileProbe.h"
+#include "seams/FileProbe.h"
 
 namespace tavro {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Sleeper.h"
+#include "seams/Sleeper.h"
 
 namespace tavro {
 

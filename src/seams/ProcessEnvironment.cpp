@@ -1,4 +1,4 @@
-#include "core/ProcessEnvironment.h"
+#include "seams/ProcessEnvironment.h"
 
 #include <cstdlib>
 

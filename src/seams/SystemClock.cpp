@@ -1,4 +1,4 @@
-#include "core/SystemClock.h"
+#include "seams/SystemClock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "core/SystemSleeper.h"
+#include "seams/SystemSleeper.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "core/LocalFileProbe.h"
+#include "seams/LocalFileProbe.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
