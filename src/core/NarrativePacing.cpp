@@ -5,8 +5,7 @@
 namespace tavro {
 
 bool NarrativePacing::publishable(const SessionSummary& summary) {
-  const std::string model = Unicode::trim(summary.model);
-  return !summary.degraded && !model.empty() && model != "local" &&
+  return !summary.degraded && Unicode::trim(summary.model) != "local" &&
          !Unicode::trim(summary.narrative).empty();
 }
 

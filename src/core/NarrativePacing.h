@@ -21,10 +21,10 @@ class NarrativePacing {
     bool forced = false;
   };
 
-  // Whether a tick's summary may stand as the live narrative: not degraded, written by a
-  // model that names itself (not the local rollup) and saying something. Blanks, or a
-  // reply that names no model, would otherwise replace a real narrative with nothing the
-  // page can show or attribute.
+  // Whether a tick's summary may stand as the live narrative: not degraded, not the local
+  // rollup, and saying something. The empty summary of a day with nothing estimated yet
+  // (no model wrote it, so it names none) counts: it is what the day has so far, and its
+  // publication starts the spacing, so the model is not asked again within 3 minutes.
   static bool publishable(const SessionSummary& summary);
 
   // One tick with the recording switch as the loop read it.

@@ -191,6 +191,35 @@ TEST_F(LiveLoops, NarrativeOnTheFirstTickThenNotForThreeMinutes) {
   EXPECT_EQ(core->state().liveNarrative->atMs, tenAm + 180'000);
 }
 
+// A recording that starts before anything of the day is estimated: the first tick
+// publishes the empty summary, which no model wrote, and the model is asked about the
+// day's first frames only once the spacing after that publication has passed.
+TEST_F(LiveLoops, TheEmptySummaryIsPublishedAndStartsTheSpacing) {
+  const int64_t nextDay = UIFormat::startOfDayMs(dayStart + 26 * (60 * kMinute));
+  const int64_t start = nextDay + 9 * (60 * kMinute);
+  clock->set(start);
+  core->startRecording();
+  ASSERT_TRUE(sleeper->pass(15000));
+  main.runPending();
+  EXPECT_EQ(core->state().liveNarrative,
+            (LiveNarrative{"No described activity in this range yet.", start, ""}));
+  EXPECT_TRUE(chat.bodies().empty());
+
+  frame(core->store(), start + kMinute, "Code", "main.rs");
+  summaryAnswer = summaryReply("You coded.", {{0, 0, "Coding", "Work"}});
+  for (int64_t at = start + 15'000; at < start + 180'000; at += 15'000) {
+    clock->set(at);
+    ASSERT_TRUE(sleeper->pass(15000));
+  }
+  EXPECT_TRUE(chat.bodies().empty());
+  clock->set(start + 180'000);
+  ASSERT_TRUE(sleeper->pass(15000));
+  main.runPending();
+  EXPECT_EQ(chat.bodies().size(), 1u);
+  EXPECT_EQ(core->state().liveNarrative,
+            (LiveNarrative{"You coded.", start + 180'000, "test/summary"}));
+}
+
 TEST_F(LiveLoops, DegradedLocalOrEmptyNarrativesAreNeverPublished) {
   core->startRecording();
   failStatus = 500;

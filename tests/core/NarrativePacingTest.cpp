@@ -51,7 +51,7 @@ TEST(NarrativePacing, ThreeMinutesAfterASuccessRetriesOnlyAfterForcedFailures) {
   EXPECT_EQ(ran({{true, 1000, true}, {true, 10, true}}), "FR");
 }
 
-TEST(NarrativePacing, OnlyAModelsNonBlankNarrativeIsPublishable) {
+TEST(NarrativePacing, AnyNonBlankNarrativeButTheLocalRollupsIsPublishable) {
   struct Case {
     const char* narrative;
     const char* model;
@@ -63,8 +63,9 @@ TEST(NarrativePacing, OnlyAModelsNonBlankNarrativeIsPublishable) {
       {"Worked on the landing page.", "test/summary", true, false},
       {"Worked on the landing page.", "local", false, false},
       {"Worked on the landing page.", " local ", false, false},
-      {"Worked on the landing page.", "", false, false},
-      {"Worked on the landing page.", " \t", false, false},
+      // The empty summary of a day with nothing estimated names no model.
+      {"No described activity in this range yet.", "", false, true},
+      {"Worked on the landing page.", " \t", false, true},
       {"", "test/summary", false, false},
       {" \n\t ", "test/summary", false, false},
       {"\u00a0\u2003", "test/summary", false, false},
