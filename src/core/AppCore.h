@@ -123,12 +123,15 @@ class AppCore {
 
   // --- Corrections and labelling questions (main) ---
 
+  // Each change is one transaction with the drop of the summaries it makes stale, and
+  // answers whether it held; one that did not hold changed nothing (an unanswered question
+  // stays pending).
   bool reclassifySegment(const SessionSegment& segment, const std::string& category);
-  void answerSuggestion(const Suggestion& suggestion, const std::string& category, bool billable);
+  bool answerSuggestion(const Suggestion& suggestion, const std::string& category, bool billable);
   void dismissSuggestion(const Suggestion& suggestion);
   void refreshSuggestions();
   std::vector<ActivityRule> editableRules();
-  void forgetRule(const std::string& matchValue);
+  bool forgetRule(const std::string& matchValue);
 
   // --- Evidence and recap (never on the main thread) ---
 
@@ -203,7 +206,16 @@ class AppCore {
   void liveSummaryLoop(const std::stop_token& stop);
   void liveNarrativeLoop(const std::stop_token& stop);
   void startPostStopAttribution();
-  void invalidateSynthesis();
+  // Runs a store change that drops the stored summaries in its own transaction, and drops
+  // the memory ones with it: no summary computed before the change is cached or shown
+  // after it. The change's answer.
+  bool invalidateSynthesis(const std::function<bool()>& change);
+  // A summary with the cache generation its inputs were read under.
+  struct Synthesized {
+    SessionSummary summary;
+    uint64_t generation = 0;
+  };
+  Synthesized synthesize(int64_t from, int64_t to, const std::stop_token& stop);
   // Today's local rollup so far, published from the main thread unless it has seen a stop
   // meanwhile; with `refreshQuestions` the pending questions are read again after it.
   void publishLiveRollup(bool refreshQuestions);

@@ -3,7 +3,6 @@
 
 #include "core/AppCore.h"
 #include "core/Corrections.h"
-#include "text/Unicode.h"
 
 namespace tavro {
 
@@ -21,33 +20,24 @@ bool AppCore::reclassifySegment(const SessionSegment& segment, const std::string
   const std::string token = Corrections::subjectToken(frames);
   if (token.empty() || Corrections::isBrowserWord(token)) return false;
   const bool billable = Corrections::billableFor(category, store_->catalog().listCategories());
-  const std::string matchValue = Unicode::lower(token);
-  store_->rules().upsertActivityRule(matchValue, category, billable, RuleSource::user,
-                                     parts_.clock->nowMs());
-  // "Saved" only when the rule is really there.
-  const std::vector<ActivityRule> rules = store_->rules().activityRules();
-  const bool stored = std::any_of(rules.begin(), rules.end(), [&](const ActivityRule& r) {
-    return r.matchValue == matchValue && r.category == category && r.source == RuleSource::user;
+  const int64_t now = parts_.clock->nowMs();
+  return invalidateSynthesis([&] {
+    return store_->rules().reclassify(token, category, billable, now, segment.startMs, end);
   });
-  if (!stored) return false;
-  for (const WorkBlock& block : store_->blocks().blocksOverlapping(segment.startMs, end)) {
-    if (block.locked || !block.id) continue;
-    store_->blocks().updateBlock(*block.id, block.projectId, block.taskId, category,
-                                 BlockStatus::edited, billable);
-  }
-  invalidateSynthesis();
-  return true;
 }
 
-void AppCore::answerSuggestion(const Suggestion& suggestion, const std::string& category,
+bool AppCore::answerSuggestion(const Suggestion& suggestion, const std::string& category,
                                bool billable) {
   const int64_t now = parts_.clock->nowMs();
-  store_->rules().upsertActivityRule(Unicode::lower(suggestion.subject), category, billable,
-                                     RuleSource::user, now);
-  store_->rules().setSuggestionStatus(suggestion.id, SuggestionStatus::answered, now);
+  const bool held = invalidateSynthesis([&] {
+    return store_->rules().answerSuggestion(suggestion.id, suggestion.subject, category, billable,
+                                            now);
+  });
+  // The panel shows what the store holds: a question whose answer did not hold is asked
+  // again.
   refreshSuggestions();
-  invalidateSynthesis();
-  recomputeLiveNow();
+  if (held) recomputeLiveNow();
+  return held;
 }
 
 void AppCore::dismissSuggestion(const Suggestion& suggestion) {
@@ -65,11 +55,12 @@ std::vector<ActivityRule> AppCore::editableRules() {
   return Corrections::editableRules(store_->rules().activityRules());
 }
 
-void AppCore::forgetRule(const std::string& matchValue) {
+bool AppCore::forgetRule(const std::string& matchValue) {
   // A corrected built-in rule falls back to the built-in one, never to no rule at all.
-  store_->rules().forgetActivityRule(matchValue);
-  invalidateSynthesis();
-  recomputeLiveNow();
+  const bool held =
+      invalidateSynthesis([&] { return store_->rules().forgetActivityRule(matchValue); });
+  if (held) recomputeLiveNow();
+  return held;
 }
 
 }  // namespace tavro

@@ -182,9 +182,7 @@ bool AppCore::updateClient(const Client& client) { return store_->catalog().upda
 
 bool AppCore::archiveClient(int64_t id) {
   // The store archives the client's projects in the same transaction.
-  if (!store_->catalog().archiveClient(id)) return false;
-  invalidateSynthesis();
-  return true;
+  return invalidateSynthesis([&] { return store_->catalog().archiveClient(id); });
 }
 
 int64_t AppCore::createProject(const Project& project) {
@@ -196,24 +194,18 @@ int64_t AppCore::createProject(const Project& project) {
 
 bool AppCore::updateProject(const Project& project) {
   if (!project.id) return false;
-  const bool saved = store_->catalog().updateProject(project) &&
-                     store_->catalog().updateProjectHints(*project.id, project.hints);
-  invalidateSynthesis();
-  return saved;
+  return invalidateSynthesis([&] { return store_->catalog().updateProjectWithHints(project); });
 }
 
 bool AppCore::updateProjectHints(int64_t projectId, const Hints& hints) {
   // Hints enter the prompt and the rollup's project guess: a summary made with the old
   // ones must not be served.
-  if (!store_->catalog().updateProjectHints(projectId, hints)) return false;
-  invalidateSynthesis();
-  return true;
+  return invalidateSynthesis(
+      [&] { return store_->catalog().updateProjectHints(projectId, hints); });
 }
 
 bool AppCore::archiveProject(int64_t id) {
-  const bool saved = store_->catalog().archiveProject(id);
-  invalidateSynthesis();
-  return saved;
+  return invalidateSynthesis([&] { return store_->catalog().archiveProject(id); });
 }
 
 std::vector<ProjectTotal> AppCore::projectTotals() { return store_->catalog().projectTotals(); }

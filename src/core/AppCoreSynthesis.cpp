@@ -63,6 +63,10 @@ SynthesisInput AppCore::synthesisInput(int64_t from, int64_t to, std::vector<Syn
 }
 
 SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::stop_token& stop) {
+  return synthesize(from, to, stop).summary;
+}
+
+AppCore::Synthesized AppCore::synthesize(int64_t from, int64_t to, const std::stop_token& stop) {
   // Taken before any input is read: an invalidation from here on keeps this result out of
   // both caches.
   const uint64_t generation = memCache_.generation();
@@ -71,12 +75,12 @@ SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::st
   const SynthMemCache::Key key{from, static_cast<int64_t>(frames.size()),
                                frames.empty() ? 0 : frames.back().ts};
 
-  if (auto hit = memCache_.get(key)) return canonicalize(*hit);
+  if (auto hit = memCache_.get(key)) return {canonicalize(*hit), generation};
   if (auto row = store_->settings().synthCache(from);
       row && row->frameCount == key.frameCount && row->newestTs == key.newestTs) {
     if (auto decoded = SessionSummary::fromJsonText(row->summaryJSON)) {
       memCache_.storeIfCurrent(key, *decoded, generation);
-      return canonicalize(*decoded);
+      return {canonicalize(*decoded), generation};
     }
   }
 
@@ -93,7 +97,7 @@ SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::st
     result = Synthesizer::summarizeSession(input, nullptr);
   }
   // A result cut short by a quit says nothing about the model.
-  if (stop.stop_requested()) return canonicalize(result);
+  if (stop.stop_requested()) return {canonicalize(result), generation};
 
   // Questions are filed only with the rules the result was computed with.
   if (memCache_.generation() == generation) {
@@ -120,7 +124,7 @@ SessionSummary AppCore::synthesizeCached(int64_t from, int64_t to, const std::st
     };
   }
   memCache_.storeIfCurrent(key, result, generation, persist);
-  return canonicalize(result);
+  return {canonicalize(result), generation};
 }
 
 SessionSummary AppCore::liveRollup(int64_t from, int64_t to) {
@@ -145,11 +149,14 @@ SessionSummary AppCore::canonicalize(const SessionSummary& summary) {
 }
 
 void AppCore::publishLiveRollup(bool refreshQuestions) {
+  const uint64_t generation = memCache_.generation();
   const int64_t now = parts_.clock->nowMs();
   SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
-  onMain([this, refreshQuestions, summary = std::move(summary)]() mutable {
-    // A stop the main thread has seen publishes nothing more.
-    if (!state_.recording) return;
+  onMain([this, refreshQuestions, generation, summary = std::move(summary)]() mutable {
+    // A stop the main thread has seen publishes nothing more. A rollup made with the rules
+    // and projects of before a change would undo, for up to a tick, the one the change
+    // asked for.
+    if (!state_.recording || generation != memCache_.generation()) return;
     publish(&AppState::liveSummary, StateField::liveSummary,
             std::optional<SessionSummary>(std::move(summary)));
     if (refreshQuestions) refreshSuggestions();
@@ -168,8 +175,8 @@ std::optional<LiveNarrative> AppCore::liveNarrativeFor(int64_t spanFromMs) const
   return narrative;
 }
 
-void AppCore::invalidateSynthesis() {
-  memCache_.invalidate([this] { store_->settings().clearSynthCache(); });
+bool AppCore::invalidateSynthesis(const std::function<bool()>& change) {
+  return memCache_.invalidate(change);
 }
 
 void AppCore::liveSummaryLoop(const std::stop_token& stop) {
@@ -183,12 +190,16 @@ void AppCore::liveNarrativeLoop(const std::stop_token& stop) {
     const int64_t now = parts_.clock->nowMs();
     const NarrativePacing::Tick tick = narrativePacing_.onTick(recFlag_->get(), now);
     if (!tick.run) continue;
-    const SessionSummary summary = synthesizeCached(startOfDay(now), now, stop);
+    const Synthesized result = synthesize(startOfDay(now), now, stop);
     if (stop.stop_requested()) break;
-    const bool publishable = NarrativePacing::publishable(summary);
+    // A narrative made before a change of rules or projects is not shown after it; the
+    // tick counts as one without a narrative, so the next tick tries again.
+    const bool publishable =
+        NarrativePacing::publishable(result.summary) && result.generation == memCache_.generation();
     if (publishable) {
-      onMain([this, narrative = LiveNarrative{summary.narrative, now, summary.model}] {
-        if (!state_.recording) return;
+      onMain([this, generation = result.generation,
+              narrative = LiveNarrative{result.summary.narrative, now, result.summary.model}] {
+        if (!state_.recording || generation != memCache_.generation()) return;
         publish(&AppState::liveNarrative, StateField::liveNarrative,
                 std::optional<LiveNarrative>(narrative));
       });

@@ -5,10 +5,7 @@
 
 namespace tavro {
 
-uint64_t SynthMemCache::generation() const {
-  std::lock_guard guard(lock_);
-  return generation_;
-}
+uint64_t SynthMemCache::generation() const { return generation_.load(); }
 
 std::optional<SessionSummary> SynthMemCache::get(const Key& key) const {
   std::lock_guard guard(lock_);
@@ -31,11 +28,12 @@ bool SynthMemCache::storeIfCurrent(const Key& key, SessionSummary summary, uint6
   return true;
 }
 
-void SynthMemCache::invalidate(const std::function<void()>& clearPersisted) {
+bool SynthMemCache::invalidate(const std::function<bool()>& change) {
   std::lock_guard guard(lock_);
-  if (clearPersisted) clearPersisted();
+  const bool held = change ? change() : true;
   ++generation_;
   entries_.clear();
+  return held;
 }
 
 std::size_t SynthMemCache::size() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,7 +30,9 @@ class SynthMemCache {
   SynthMemCache(const SynthMemCache&) = delete;
   SynthMemCache& operator=(const SynthMemCache&) = delete;
 
-  // Take it before reading a computation's inputs and hand it to storeIfCurrent.
+  // Take it before reading a computation's inputs and hand it to storeIfCurrent; a result
+  // whose generation is no longer the current one was made before a change and must not be
+  // shown either. Read without the lock, so it never waits on a change in progress.
   uint64_t generation() const;
 
   std::optional<SessionSummary> get(const Key& key) const;
@@ -41,9 +44,11 @@ class SynthMemCache {
   bool storeIfCurrent(const Key& key, SessionSummary summary, uint64_t generation,
                       const std::function<void()>& persist = {});
 
-  // Advances the generation and empties the cache; `clearPersisted` runs under the same
-  // lock, so no computation that started before can store its result afterwards.
-  void invalidate(const std::function<void()>& clearPersisted = {});
+  // Runs `change` (a write that drops the persisted summaries in its own transaction), then
+  // advances the generation and empties the cache, all under the same lock, so no
+  // computation that started before the change can store its result afterwards. The
+  // generation advances whatever the change answers; its answer is returned.
+  bool invalidate(const std::function<bool()>& change = {});
 
   std::size_t size() const;
 
@@ -53,10 +58,11 @@ class SynthMemCache {
     SessionSummary summary;
   };
 
-  // Held across `persist` and `clearPersisted` (short writes to the local database): the
-  // store's own lock nests inside this one and never the other way round.
+  // Held across `persist` and `change` (short writes to the local database): the store's
+  // own lock nests inside this one and never the other way round.
   mutable std::mutex lock_;
-  uint64_t generation_ = 0;
+  // Written under the lock only.
+  std::atomic<uint64_t> generation_{0};
   std::unordered_map<int64_t, Entry> entries_;
 };
 

@@ -1,5 +1,6 @@
 #include "store/CatalogStore.h"
 
+#include "store/SettingStore.h"
 #include "text/Unicode.h"
 
 namespace tavro {
@@ -7,6 +8,23 @@ namespace tavro {
 namespace {
 
 Hints decodeHints(std::string_view text) { return Hints::fromJsonText(text).value_or(Hints{}); }
+
+void writeProjectFields(DbConnection& db, const Project& project, int64_t id) {
+  db.execute(
+      "UPDATE project SET name=?,description=?,billable=?,hourly_rate=?,cost_rate=?,currency=?,"
+      "budget_hours=?,fixed_fee=? WHERE id=?",
+      {project.name, project.description, project.billable, project.hourlyRate, project.costRate,
+       project.currency, project.budgetHours, project.fixedFee, id});
+}
+
+void writeProjectHints(DbConnection& db, int64_t projectId, const Hints& hints,
+                       const std::string& text) {
+  std::optional<std::string> stored;
+  db.forEachRow("SELECT hints_json FROM project WHERE id=?", {projectId},
+                [&](const DbRowView& r) { stored = r.text(0); });
+  if (stored && decodeHints(*stored) == hints) return;
+  db.execute("UPDATE project SET hints_json=? WHERE id=?", {text, projectId});
+}
 
 }  // namespace
 
@@ -48,6 +66,7 @@ bool CatalogStore::archiveClient(int64_t id) {
   return access_.write("archiveClient", [&](DbConnection& db) {
     db.execute("UPDATE client SET archived=1 WHERE id=?", {id});
     db.execute("UPDATE project SET archived=1 WHERE client_id=?", {id});
+    SettingStore::dropSummaries(db);
   });
 }
 
@@ -84,11 +103,8 @@ int64_t CatalogStore::createProject(const Project& project) {
 bool CatalogStore::updateProject(const Project& project) {
   if (!project.id) return false;
   return access_.write("updateProject", [&](DbConnection& db) {
-    db.execute(
-        "UPDATE project SET name=?,description=?,billable=?,hourly_rate=?,cost_rate=?,currency=?,"
-        "budget_hours=?,fixed_fee=? WHERE id=?",
-        {project.name, project.description, project.billable, project.hourlyRate, project.costRate,
-         project.currency, project.budgetHours, project.fixedFee, *project.id});
+    writeProjectFields(db, project, *project.id);
+    SettingStore::dropSummaries(db);
   });
 }
 
@@ -97,17 +113,26 @@ bool CatalogStore::updateProjectHints(int64_t projectId, const Hints& hints) {
   auto text = hints.toJsonText();
   if (!text) return false;
   return access_.write("updateProjectHints", [&](DbConnection& db) {
-    std::optional<std::string> stored;
-    db.forEachRow("SELECT hints_json FROM project WHERE id=?", {projectId},
-                  [&](const DbRowView& r) { stored = r.text(0); });
-    if (stored && decodeHints(*stored) == hints) return;
-    db.execute("UPDATE project SET hints_json=? WHERE id=?", {*text, projectId});
+    writeProjectHints(db, projectId, hints, *text);
+    SettingStore::dropSummaries(db);
+  });
+}
+
+bool CatalogStore::updateProjectWithHints(const Project& project) {
+  if (!project.id) return false;
+  auto text = project.hints.toJsonText();
+  if (!text) return false;
+  return access_.write("updateProjectWithHints", [&](DbConnection& db) {
+    writeProjectFields(db, project, *project.id);
+    writeProjectHints(db, *project.id, project.hints, *text);
+    SettingStore::dropSummaries(db);
   });
 }
 
 bool CatalogStore::archiveProject(int64_t id) {
   return access_.write("archiveProject", [&](DbConnection& db) {
     db.execute("UPDATE project SET archived=1 WHERE id=?", {id});
+    SettingStore::dropSummaries(db);
   });
 }
 

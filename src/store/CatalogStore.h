@@ -21,7 +21,9 @@ namespace tavro {
 // The user's engagements and activity categories: clients, projects, tasks, categories,
 // the other names of projects, and the time per project. Lists hold the rows not
 // archived, names in byte order; nothing deletes or un-archives a row. Writes report
-// whether they were committed.
+// whether they were committed. Changes of an existing project (or of the set of active
+// ones) drop the stored summaries in their own transaction (SettingStore::dropSummaries):
+// names and hints enter every summary.
 class CatalogStore {
  public:
   explicit CatalogStore(StoreAccess access) : access_(access) {}
@@ -52,6 +54,9 @@ class CatalogStore {
   // nothing when they equal what the stored text reads as (a text that cannot be read
   // counts as no hints): a form saved with its hints untouched leaves the text as it is.
   bool updateProjectHints(int64_t projectId, const Hints& hints);
+  // What updateProject and updateProjectHints write, in one transaction: a project form's
+  // save, never half applied.
+  bool updateProjectWithHints(const Project& project);
   bool archiveProject(int64_t id);
   // The time of every project's blocks, whatever their status; one entry per project that
   // has blocks, in no particular order.

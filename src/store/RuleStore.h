@@ -15,7 +15,8 @@ namespace tavro {
 
 // Activity rules (`activity_rule`) and labelling questions (`activity_suggestion`). Match
 // values and subjects are keys: lower-cased (full Unicode) before they are bound, and
-// unique without regard to letter case.
+// unique without regard to letter case. Every write of a rule drops the stored summaries in
+// its own transaction (SettingStore::dropSummaries).
 class RuleStore {
  public:
   explicit RuleStore(StoreAccess access) : access_(access) {}
@@ -32,6 +33,17 @@ class RuleStore {
   // the built-in defaults puts that default back in the same transaction, so a corrected
   // default is undone rather than lost.
   bool forgetActivityRule(std::string_view matchValue);
+  // The user's move of a segment to a category, in one transaction: the user rule for its
+  // subject, which must read back as written, and every unlocked block overlapping
+  // [blocksFrom, blocksTo) given the category, the rule's billable flag and status edited
+  // (project and task stay). False, with nothing changed, when any part does not hold.
+  bool reclassify(std::string_view matchValue, std::string_view category, bool billable,
+                  int64_t nowMs, int64_t blocksFrom, int64_t blocksTo);
+  // The user's answer to a labelling question, in one transaction: the user rule for the
+  // subject, which must read back as written, and the question marked answered. False, with
+  // nothing changed (the question still pending), when any part does not hold.
+  bool answerSuggestion(int64_t id, std::string_view subject, std::string_view category,
+                        bool billable, int64_t nowMs);
 
   // At most `limit` pending questions, largest total first.
   std::vector<Suggestion> pendingSuggestions(int64_t limit) const;

@@ -53,9 +53,10 @@ bool SettingStore::putSynthCache(int64_t fromMs, int64_t frameCount, int64_t new
 }
 
 bool SettingStore::clearSynthCache() {
-  return access_.write("clearSynthCache",
-                       [&](DbConnection& db) { db.execute("DELETE FROM synth_cache"); });
+  return access_.write("clearSynthCache", [&](DbConnection& db) { dropSummaries(db); });
 }
+
+void SettingStore::dropSummaries(DbConnection& db) { db.execute("DELETE FROM synth_cache"); }
 
 std::optional<std::string> SettingStore::dayIntent(std::string_view date) const {
   return access_.read("dayIntent", [&](DbConnection& db) {

@@ -27,6 +27,11 @@ class SettingStore {
   bool putSynthCache(int64_t fromMs, int64_t frameCount, int64_t newestTs,
                      std::string_view summaryJSON, int64_t updatedMs);
   bool clearSynthCache();
+  // Drops every stored summary inside the caller's transaction. The writes that change what
+  // a summary is made of (rules, project names and hints, the set of active projects) run
+  // it with their own statements: a stored summary never outlives what it was made with,
+  // and a change whose drop fails does not hold either.
+  static void dropSummaries(DbConnection& db);
 
   // `date` is a text key as the caller writes it.
   std::optional<std::string> dayIntent(std::string_view date) const;

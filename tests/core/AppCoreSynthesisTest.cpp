@@ -131,6 +131,95 @@ TEST_F(CachedSynthesis, ProjectNamesComeOutCanonicalWhileTheCacheKeepsThemAsComp
   EXPECT_NE(cached[0].find("PELMORA API"), std::string::npos);
 }
 
+// A change of rules or projects and the drop of the summaries it makes stale are one
+// transaction: when any part of it is refused (the drop itself included), the change
+// reports failure and leaves every table as it was, so the summary still served matches
+// what the database holds.
+TEST_F(CachedSynthesis, AChangeThatDoesNotHoldLeavesNothingBehind) {
+  auto core = makeCore();
+  Store& store = core->store();
+  frames(store, tenAm - 30 * kMinute, 10, "Figma", "Logo");
+  store.rules().upsertActivityRule("slack", "Comms", false, RuleSource::user, tenAm);
+  store.rules().upsertSuggestion("figma", SuggestionKind::app, 10 * kMinute, "Logo", tenAm);
+  core->refreshSuggestions();
+  ASSERT_EQ(core->state().pendingSuggestions.size(), 1u);
+  const Suggestion question = core->state().pendingSuggestions[0];
+  const int64_t client = core->createClient({.name = "Acme", .currency = "EUR"});
+  Project project{.clientId = client, .name = "Site", .currency = "EUR"};
+  project.hints.keywords = {"logo"};
+  project.id = core->createProject(project);
+  WorkBlock block;
+  block.startMs = tenAm - 30 * kMinute;
+  block.endMs = tenAm - 20 * kMinute;
+  block.durationMs = 10 * kMinute;
+  block.summary = "Logo";
+  block.category = "Design";
+  ASSERT_GT(store.blocks().insertBlock(block), 0);
+  summaryAnswer = summaryReply("Before.", {{0, 9, "Design", "Logo"}});
+  ASSERT_EQ(core->synthesizeCached(dayStart, tenAm).narrative, "Before.");
+
+  SessionSegment segment;
+  segment.startMs = tenAm - 30 * kMinute;
+  segment.endMs = tenAm - 20 * kMinute;
+  segment.category = "Design";
+  Project renamed = project;
+  renamed.name = "Landing site";
+  renamed.hints.keywords = {"logo", "landing"};
+  const std::string refuseDrop = "BEFORE DELETE ON synth_cache";
+  struct Case {
+    std::string change;
+    std::string refusal;
+    std::function<bool()> run;
+  };
+  const std::vector<Case> cases = {
+      {"reclassify", refuseDrop, [&] { return core->reclassifySegment(segment, "Admin"); }},
+      {"reclassify", "BEFORE UPDATE ON work_block",
+       [&] { return core->reclassifySegment(segment, "Admin"); }},
+      {"answer", refuseDrop, [&] { return core->answerSuggestion(question, "Admin", false); }},
+      {"answer", "BEFORE UPDATE ON activity_suggestion",
+       [&] { return core->answerSuggestion(question, "Admin", false); }},
+      {"forget", refuseDrop, [&] { return core->forgetRule("slack"); }},
+      {"updateProject", refuseDrop, [&] { return core->updateProject(renamed); }},
+      {"updateProject", "BEFORE UPDATE OF hints_json ON project",
+       [&] { return core->updateProject(renamed); }},
+      {"updateProjectHints", refuseDrop,
+       [&] { return core->updateProjectHints(*project.id, renamed.hints); }},
+      {"archiveProject", refuseDrop, [&] { return core->archiveProject(*project.id); }},
+      {"archiveClient", refuseDrop, [&] { return core->archiveClient(client); }},
+  };
+  const auto tables = [&] {
+    std::vector<std::string> out;
+    for (const char* sql :
+         {"SELECT match_value, category, billable, source, hits FROM activity_rule",
+          "SELECT id, category, status, billable FROM work_block",
+          "SELECT subject, status FROM activity_suggestion", "SELECT name, archived FROM client",
+          "SELECT name, archived, hints_json FROM project",
+          "SELECT from_ms, frame_count FROM synth_cache"}) {
+      for (std::string& row : query(sql)) out.push_back(std::move(row));
+    }
+    return out;
+  };
+  RawSqlite db(dataDir + "/tavro-raw.sqlite");
+  for (const Case& c : cases) {
+    const auto before = tables();
+    db.exec("CREATE TRIGGER refuse " + c.refusal + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(c.run()) << c.change << " " << c.refusal;
+    db.exec("DROP TRIGGER refuse");
+    EXPECT_EQ(tables(), before) << c.change << " " << c.refusal;
+  }
+  core->refreshSuggestions();
+  ASSERT_EQ(core->state().pendingSuggestions.size(), 1u);
+  EXPECT_EQ(core->state().pendingSuggestions[0].id, question.id);
+  EXPECT_EQ(core->synthesizeCached(dayStart, tenAm).narrative, "Before.");
+  EXPECT_EQ(chat.bodies().size(), 1u);
+
+  // Let through, the answer holds and the next summary is made with it.
+  EXPECT_TRUE(core->answerSuggestion(question, "Admin", false));
+  EXPECT_TRUE(query("SELECT from_ms FROM synth_cache").empty());
+  summaryAnswer = summaryReply("After.", {{0, 9, "Admin", "Logo"}});
+  EXPECT_EQ(core->synthesizeCached(dayStart, tenAm).narrative, "After.");
+}
+
 class LiveLoops : public CoreWorld {
  protected:
   // The two live loops of a core that records: 5 s and 15 s waits.
@@ -163,6 +252,53 @@ TEST_F(LiveLoops, SummaryEveryTickWhileRecordingAndNothingAfterAStop) {
   core->stopRecording();
   main.runPending();
   EXPECT_EQ(core->state().liveSummary->segments.size(), 1u);
+}
+
+// A tick computed before the user answers a question is not shown after the answer: the
+// recomputation the answer starts is the first summary with it, and the only one.
+TEST_F(LiveLoops, ASummaryComputedBeforeARuleChangeIsNotPublishedAfterIt) {
+  frames(core->store(), tenAm - 20 * kMinute, 12, "Figma", "Logo");
+  core->store().rules().upsertSuggestion("figma", SuggestionKind::app, 12 * kMinute, "Logo", tenAm);
+  std::vector<std::string> published;
+  core->setListener([&](StateField field) {
+    if (field != StateField::liveSummary) return;
+    for (const SessionSegment& seg : core->state().liveSummary->segments) {
+      if (seg.title == "Logo") published.push_back(seg.category);
+    }
+  });
+  core->startRecording();
+  core->refreshSuggestions();
+  ASSERT_EQ(core->state().pendingSuggestions.size(), 1u);
+  ASSERT_TRUE(sleeper->pass(5000));  // computed with no rule for figma, not yet shown
+  ASSERT_TRUE(core->answerSuggestion(core->state().pendingSuggestions[0], "Admin", false));
+  core->drainBackgroundWork();
+  main.runPending();
+  EXPECT_EQ(published, std::vector<std::string>{"Admin"});
+}
+
+// The same for the narrative: one the model wrote while a rule changed is not shown, and
+// the next tick asks again with the rule.
+TEST_F(LiveLoops, ANarrativeComputedBeforeARuleChangeIsNotPublishedAfterIt) {
+  HeldAnswer held;
+  chat.setAnswer(held.answer([] {
+    return summaryReply("Before the rule.", {{0, 2, "Coding", "Work"}});
+  }));
+  core->startRecording();
+  ASSERT_TRUE(sleeper->release(15000));
+  held.arrived();
+  ASSERT_TRUE(core->forgetRule("slack"));
+  held.release();
+  ASSERT_TRUE(sleeper->awaitWaiting(15000));
+  main.runPending();
+  EXPECT_FALSE(core->state().liveNarrative);
+
+  chat.setAnswer([](const nlohmann::json&) -> std::pair<int, std::string> {
+    return {200, summaryReply("After the rule.", {{0, 2, "Coding", "Work"}})};
+  });
+  ASSERT_TRUE(sleeper->pass(15000));
+  main.runPending();
+  ASSERT_TRUE(core->state().liveNarrative);
+  EXPECT_EQ(core->state().liveNarrative->text, "After the rule.");
 }
 
 TEST_F(LiveLoops, NarrativeOnTheFirstTickThenNotForThreeMinutes) {

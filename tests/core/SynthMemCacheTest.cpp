@@ -50,7 +50,11 @@ TEST(SynthMemCache, ResultComputedBeforeAnInvalidationIsNeverStored) {
   SynthMemCache cache;
   const uint64_t before = cache.generation();
   bool cleared = false;
-  cache.invalidate([&] { cleared = true; });
+  // A change that did not hold still leaves no result of before it in the cache.
+  EXPECT_FALSE(cache.invalidate([&] {
+    cleared = true;
+    return false;
+  }));
   EXPECT_TRUE(cleared);
 
   bool persisted = false;
