@@ -22,9 +22,25 @@ static void BM_RedactCleanText4K(benchmark::State& state) {
 }
 BENCHMARK(BM_RedactCleanText4K);
 
+// The same texts through the rule the estimation loop applies to recognised text, which
+// also joins tokens that recognition split; side by side with the two above.
+static void BM_RedactScreenText4K(benchmark::State& state) {
+  const std::string text = BenchGen::ocrText(4096);
+  for (auto _ : state) benchmark::DoNotOptimize(Sanitizer::redactScreenText(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RedactScreenText4K);
+
+static void BM_RedactCleanScreenText4K(benchmark::State& state) {
+  const std::string text = Sanitizer::redactSecrets(BenchGen::ocrText(4096, 7));
+  for (auto _ : state) benchmark::DoNotOptimize(Sanitizer::redactScreenText(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RedactCleanScreenText4K);
+
 static void BM_OcrSnippetThenRedact4K(benchmark::State& state) {
   const std::string text = BenchGen::ocrText(4096);
   for (auto _ : state)
-    benchmark::DoNotOptimize(Sanitizer::redactSecrets(Estimate::ocrSnippet(text)));
+    benchmark::DoNotOptimize(Sanitizer::redactScreenText(Estimate::ocrSnippet(text)));
 }
 BENCHMARK(BM_OcrSnippetThenRedact4K);

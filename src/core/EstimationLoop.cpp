@@ -75,7 +75,7 @@ std::chrono::milliseconds EstimationLoop::pass(const std::stop_token& stop) {
     r.frameId = next->id;
     r.category = frameCategoryName(Estimate::classifySignals(next->signals));
     r.description = Estimate::labelFromSignals(next->signals);
-    r.ocr = Sanitizer::redactSecrets(Estimate::ocrSnippet(text.value_or(std::string())));
+    r.ocr = Sanitizer::redactScreenText(Estimate::ocrSnippet(text.value_or(std::string())));
     unsaved_ = std::move(r);
   }
 

@@ -1,5 +1,6 @@
 #include "domain/Sanitizer.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -70,6 +71,78 @@ bool judge(std::string_view token) {
   if (isLongOpaque(body) || isJsonWebToken(body)) return true;
   // An unsigned token ends in the full stop before its empty signature.
   return body.size() < v.size() && isJsonWebToken(v.substr(0, body.size() + 1));
+}
+
+bool isBase64UrlOrDot(char c) {
+  return Ascii::isLetter(c) || Ascii::isDigit(c) || c == '-' || c == '_' || c == '.';
+}
+
+bool startsLikeJwtPart(std::string_view s) {
+  return s.size() >= 3 && (s[0] == 'e' || s[0] == 'E') && (s[1] == 'y' || s[1] == 'Y') &&
+         (s[2] == 'j' || s[2] == 'J');
+}
+
+// A token whose pieces were joined again: a signed one whose payload is a JSON object too
+// ("eyJ", as every signed token's is), or an encrypted one with all five parts. Prose that
+// only happens to follow a header and a dot has no second "eyJ".
+bool isJoinedJsonWebToken(std::string_view body) {
+  const std::string_view whole = withoutTrailingFullStops(body);
+  std::string_view token = whole;
+  if (!isJsonWebToken(token)) {
+    if (whole.size() == body.size()) return false;
+    token = body.substr(0, whole.size() + 1);  // unsigned: the dot before the empty signature
+    if (!isJsonWebToken(token)) return false;
+  }
+  const auto firstDot = token.find('.');
+  return std::count(token.begin(), token.end(), '.') == 4 ||
+         startsLikeJwtPart(token.substr(firstDot + 1));
+}
+
+// A piece of a long base64url part: digits among letters, or a capital after a small
+// letter, as ordinary words seldom have.
+bool looksLikeFragment(std::string_view piece) {
+  bool letter = false;
+  bool digit = false;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const char c = piece[i];
+    letter = letter || Ascii::isLetter(c);
+    digit = digit || Ascii::isDigit(c);
+    if (i > 0 && Ascii::isUpper(c) && piece[i - 1] >= 'a' && piece[i - 1] <= 'z') return true;
+  }
+  return letter && digit;
+}
+
+// The number of tokens from `first` on that are one JSON Web Token read with spaces in it,
+// or 0. The first token holds the header ("eyJ", possibly after "name="); each next one is
+// taken while it is made of the token's characters and either touches a dot of the token
+// or looks like a piece of a part. Punctuation ends the run: before a piece it leaves the
+// piece out, after one it makes that piece the last.
+std::size_t splitTokenLength(const std::vector<std::string_view>& tokens, std::size_t first) {
+  const std::string_view head = trimTok(tokens[first]);
+  const auto eq = head.rfind('=');
+  const std::string_view value = eq == std::string_view::npos ? head : head.substr(eq + 1);
+  if (!startsLikeJwtPart(value) || !std::all_of(value.begin(), value.end(), isBase64UrlOrDot)) {
+    return 0;
+  }
+  if (head.data() + head.size() != tokens[first].data() + tokens[first].size()) return 0;
+  std::string body(value);
+  std::size_t count = 1;
+  std::size_t joined = 0;
+  for (std::size_t i = first + 1; i < tokens.size(); ++i) {
+    const std::string_view raw = tokens[i];
+    const std::string_view piece = trimTok(raw);
+    if (piece.empty() || piece.data() != raw.data() ||
+        !std::all_of(piece.begin(), piece.end(), isBase64UrlOrDot)) {
+      break;
+    }
+    const bool touchesDot = body.back() == '.' || piece.front() == '.';
+    if (!touchesDot && !looksLikeFragment(piece)) break;
+    body.append(piece);
+    ++count;
+    if (isJoinedJsonWebToken(body)) joined = count;
+    if (piece.size() != raw.size()) break;
+  }
+  return joined;
 }
 
 }  // namespace
@@ -191,6 +264,40 @@ std::string redactSecrets(std::string_view text) {
     if (space == std::string_view::npos) break;
     if (replaced) out.push_back(' ');
     start = space + 1;
+  }
+  return replaced ? out : std::string(text);
+}
+
+std::string redactScreenText(std::string_view text) {
+  // Most screens show no token at all: then this is the one-word rule at its own cost.
+  bool header = false;
+  for (std::size_t i = 0; !header && i + 3 <= text.size(); ++i) {
+    header = startsLikeJwtPart(text.substr(i, 3));
+  }
+  if (!header) return redactSecrets(text);
+  std::vector<std::string_view> tokens;
+  for (std::size_t start = 0;;) {
+    const auto space = text.find(' ', start);
+    tokens.push_back(text.substr(
+        start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    if (space == std::string_view::npos) break;
+    start = space + 1;
+  }
+  std::string out;
+  out.reserve(text.size());
+  bool replaced = false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out.push_back(' ');
+    if (const std::size_t n = splitTokenLength(tokens, i); n > 0) {
+      out.append(kMarker);
+      replaced = true;
+      i += n - 1;
+    } else if (wouldRedact(tokens[i])) {
+      out.append(kMarker);
+      replaced = true;
+    } else {
+      out.append(tokens[i]);
+    }
   }
   return replaced ? out : std::string(text);
 }

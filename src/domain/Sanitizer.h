@@ -12,6 +12,11 @@ inline constexpr std::string_view kMarker = "[redacted]";
 // Returns the input unchanged when nothing qualifies.
 std::string redactSecrets(std::string_view text);
 
+// redactSecrets for text read from the screen by text recognition, which puts spaces where
+// the picture has none: a JSON Web Token read as "eyJ... . eyJ... . sig", or with a space
+// inside one of its long parts, is replaced by one "[redacted]" as the whole token is.
+std::string redactScreenText(std::string_view text);
+
 // True when redactSecrets would replace this one token (a piece between spaces).
 bool wouldRedact(std::string_view token);
 

@@ -123,3 +123,53 @@ TEST(Sanitizer, TrimsClustersThatAreNeitherLettersNorNumbers) {
   EXPECT_EQ(Sanitizer::trimTok("-\u0301x"), "x");  // "-" with a mark is no longer "-"
   EXPECT_EQ(Sanitizer::trimTok("\u0660\u0661"), "\u0660\u0661");  // Arabic-Indic digits
 }
+
+// Text recognition reads a token on screen with spaces around its dots and inside its
+// parts; the pieces go as one marker. Prose with spaced dots, or a header followed by
+// words, stays.
+TEST(Sanitizer, RedactsTokensThatRecognitionSplit) {
+  const std::string h = "eyJhbGciOiJIUzI1NiJ9";
+  const std::string p = "eyJzdWIiOiIxMjM0NTY3ODkwIn0";
+  const std::string s = "dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U";
+  const std::vector<Case> cases = {
+      {h + " ." + p + " ." + s, "[redacted]"},
+      {h + ". " + p + ". " + s, "[redacted]"},
+      {"Bearer " + h + " . " + p + " . " + s + " expires", "Bearer [redacted] expires"},
+      {"token=" + h + " . " + p + "." + s, "[redacted]"},
+      {"(" + h + " ." + p + " ." + s + "), next", "[redacted] next"},
+      {h + "." + p + " ." + s + ". Next", "[redacted] Next"},
+      // Spaces inside the parts too, as recognition reads monospaced text.
+      {"eyJhbGciOiJI UzI1NiJ9. eyJzdWIiOiIx MjM0NTY3ODkwIn0 .dozjgNryP4J3 jVmNHl0w5N_XgL0n "
+       "3I9PlFUP",
+       "[redacted]"},
+      // Unsigned, and encrypted with five parts.
+      {"none " + h + " . " + p + " .", "none [redacted]"},
+      {"eyJhbGciOiJkaXIiLCJlbmMiOiJBMTI4R0NNIn0 . . 48V1_ALb6US04U3b . 5eym8TW_c8SuK0ltJ3rp . "
+       "XFBoMYUZodetZdvTiFvSkQ",
+       "[redacted]"},
+      // A whole token still goes alone, and the word after it stays.
+      {h + "." + p + "." + s + " expires", "[redacted] expires"},
+      // Near misses: prose with spaced dots, a header and words, two headers, a short token.
+      {"Version 1.2 . 3 was released . Then 4 . 0", "Version 1.2 . 3 was released . Then 4 . 0"},
+      {"See config.yaml . Then run make . Done.", "See config.yaml . Then run make . Done."},
+      {"eyJ is how a header starts. Then the payload. Then the signature.",
+       "eyJ is how a header starts. Then the payload. Then the signature."},
+      {h + " . Then . afterwardsAndMore", h + " . Then . afterwardsAndMore"},
+      {"Header " + h + ". Payload " + p + ". Done.", "Header " + h + ". Payload " + p + ". Done."},
+      {h + " . " + h, h + " . " + h},
+      // Joined, 32 characters make a token and 31 do not, as for a whole one.
+      {h + " . eyJ9 . abcdef", "[redacted]"},
+      {h + " . eyJ9 . abcde", h + " . eyJ9 . abcde"},
+      {"e.g. . . and so on, i.e. . eyJ", "e.g. . . and so on, i.e. . eyJ"},
+      {"www.example.com . org . net", "www.example.com . org . net"},
+  };
+  for (const Case& c : cases) {
+    const std::string once = Sanitizer::redactScreenText(c.input);
+    EXPECT_EQ(once, c.expected) << "input: " << c.input;
+    EXPECT_EQ(Sanitizer::redactScreenText(once), once) << "input: " << c.input;
+  }
+  // Everything the one-token rules redact, screen text redacts the same way.
+  for (const Case& c : redactionCases()) {
+    EXPECT_EQ(Sanitizer::redactScreenText(c.input), c.expected) << "input: " << c.input;
+  }
+}
