@@ -5,7 +5,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -57,6 +59,43 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   }
   ::close(fd);
   return content;
+}
+
+std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    if (end > start) lines.push_back(content.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Drops the oldest lines until the rest keeps both limits.
+void cap(std::vector<std::string>& lines, size_t maxLines, size_t maxBytes) {
+  size_t bytes = 0;
+  for (const auto& line : lines) bytes += line.size() + 1;
+  size_t drop = 0;
+  while (drop < lines.size() && (lines.size() - drop > maxLines || bytes > maxBytes)) {
+    bytes -= lines[drop].size() + 1;
+    ++drop;
+  }
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
 }  // namespace
@@ -171,69 +210,117 @@ void Diagnostics::queue(const std::string& reportType, const nlohmann::ordered_j
 }
 
 void Diagnostics::appendRawLocked(const std::string& bytes) {
+  std::optional<std::string> content = readWholeFile(queuePath_);
+  if (content) {
+    // Appending keeps the file as it is on disk while it stays within the limits.
+    size_t count = 0;
+    for (char c : *content) count += c == '\n' ? 1 : 0;
+    if (!content->empty() && content->back() != '\n') ++count;
+    if (count >= kMaxQueuedEvents || content->size() + bytes.size() > kMaxQueueBytes) {
+      std::vector<std::string> lines = splitLines(*content);
+      for (auto& line : splitLines(bytes)) lines.push_back(std::move(line));
+      (void)rewriteLocked(std::move(lines));
+      return;
+    }
+  }
   const int fd = ::open(queuePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
+  (void)writeAll(fd, bytes);
   ::close(fd);
+}
+
+void Diagnostics::putBackLocked(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = lines;
+  if (auto content = readWholeFile(queuePath_)) {
+    for (auto& line : splitLines(*content)) all.push_back(std::move(line));
+  }
+  (void)rewriteLocked(std::move(all));
+}
+
+bool Diagnostics::rewriteLocked(std::vector<std::string> lines) {
+  cap(lines, kMaxQueuedEvents, kMaxQueueBytes);
+  if (lines.empty()) return ::unlink(queuePath_.c_str()) == 0 || errno == ENOENT;
+  std::string content;
+  for (const auto& line : lines) content += line + '\n';
+  // A rename replaces the file whole, so a failure leaves the old queue as it was.
+  const std::string temp = queuePath_ + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, content);
+  if (::close(fd) != 0 || !written || ::rename(temp.c_str(), queuePath_.c_str()) != 0) {
+    (void)::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 void Diagnostics::runPass(const std::stop_token& stop) {
   if (!uploads_) return;
-  std::string content;
+  if (backoff_.count() > 0 && clock_->nowMs() < retryAtMs_) return;
+  Batch batch = Batch::Sent;
+  while (batch == Batch::Sent) batch = sendBatch(stop);
+  if (batch == Batch::Failed) {
+    backoff_ = backoff_.count() == 0 ? kFirstBackoff : std::min(backoff_ * 2, kLastBackoff);
+    retryAtMs_ = clock_->nowMs() + backoff_.count();
+  } else if (batch == Batch::Done) {
+    backoff_ = std::chrono::milliseconds{0};
+  }
+}
+
+Diagnostics::Batch Diagnostics::sendBatch(const std::stop_token& stop) {
+  std::vector<std::string> batch;
   {
     std::lock_guard guard(lock_);
-    if (!consented_ || (isOffline_ && isOffline_())) return;
+    if (!consented_ || (isOffline_ && isOffline_())) return Batch::Interrupted;
     std::optional<std::string> read = readWholeFile(queuePath_);
-    if (!read || read->empty()) return;
-    // A file that stays would be sent again by the next pass, and again after that.
-    if (::unlink(queuePath_.c_str()) != 0) return;
-    content = std::move(*read);
+    if (!read) return Batch::Done;
+    std::vector<std::string> lines = splitLines(*read);
+    const auto taken = static_cast<std::ptrdiff_t>(std::min(lines.size(), kBatchSize));
+    batch.assign(lines.begin(), lines.begin() + taken);
+    // Sending lines that stay in the file would send them again at every pass.
+    if (!rewriteLocked({lines.begin() + taken, lines.end()})) return Batch::Interrupted;
+    if (batch.empty()) return Batch::Done;
   }
 
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    if (end > start) lines.push_back(content.substr(start, end - start));
-    start = end + 1;
-  }
-
-  std::string failed;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  std::vector<std::string> unsent;
+  bool failed = false;
+  bool interrupted = false;
+  for (size_t i = 0; i < batch.size(); ++i) {
     {
       std::lock_guard guard(lock_);
       // Events the user withdrew are neither sent nor kept.
-      if (!consented_) return;
+      if (!consented_) return Batch::Interrupted;
       // Closing waits for the upload in flight only; the rest go on the next start.
-      if (stop.stop_requested() || (isOffline_ && isOffline_())) {
-        for (size_t j = i; j < lines.size(); ++j) failed += lines[j] + '\n';
-        break;
-      }
+      interrupted = stop.stop_requested() || (isOffline_ && isOffline_());
     }
-    if (!post(lines[i])) failed += lines[i] + '\n';
+    const Upload upload = interrupted ? Upload::Unanswered : post(batch[i]);
+    if (upload == Upload::Delivered) continue;
+    failed = failed || !interrupted;
+    // A host that answers refuses this event only; one that does not answer would keep the
+    // rest waiting for the same time-out.
+    if (upload == Upload::Refused) {
+      unsent.push_back(batch[i]);
+      continue;
+    }
+    unsent.insert(unsent.end(), batch.begin() + static_cast<std::ptrdiff_t>(i), batch.end());
+    break;
   }
-  if (failed.empty()) return;
-  std::lock_guard guard(lock_);
-  if (!consented_) return;
-  appendRawLocked(failed);
+  if (!unsent.empty()) {
+    std::lock_guard guard(lock_);
+    if (!consented_) return Batch::Interrupted;
+    putBackLocked(unsent);
+  }
+  if (failed) return Batch::Failed;
+  return interrupted ? Batch::Interrupted : Batch::Sent;
 }
 
-bool Diagnostics::post(const std::string& line) {
+Diagnostics::Upload Diagnostics::post(const std::string& line) {
   CurlPost::Easy easy(curl_easy_init());
-  if (!easy) return false;
+  if (!easy) return Upload::Unanswered;
   CurlPost::Headers headers(curl_slist_append(nullptr, "content-type: application/json"));
-  if (!headers) return false;
+  if (!headers) return Upload::Unanswered;
   curl_slist* more = curl_slist_append(headers.get(), "Expect:");
-  if (more == nullptr) return false;
+  if (more == nullptr) return Upload::Unanswered;
   CURL* h = easy.get();
   CurlPost::configure(h, endpoint_, line, headers.get(),
                       static_cast<long>(requestTimeout_.count()));
@@ -260,8 +347,8 @@ bool Diagnostics::post(const std::string& line) {
     entry.respBytes = status > 0 && status <= 399 ? static_cast<int64_t>(reply.received) : 0;
     logRequest_(std::move(entry));
   }
-  if (performed != CURLE_OK) return false;
-  return status >= 200 && status <= 299;
+  if (performed != CURLE_OK) return Upload::Unanswered;
+  return status >= 200 && status <= 299 ? Upload::Delivered : Upload::Refused;
 }
 
 std::string Diagnostics::osVersion(std::string_view release) {

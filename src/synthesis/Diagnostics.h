@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,14 +24,27 @@ namespace tavro {
 // Content-free telemetry events, sent only with the user's consent. Every event is first
 // appended as one JSON line to `diagnostics-queue.jsonl` in the data folder (mode 0600),
 // then uploaded one request per event by passes that run one at a time on a worker thread
-// of its own; events that fail wait in the file for the next pass, and so do those a pass
-// had not reached when the object is destroyed.
+// of its own; events that fail wait in the file, oldest first, for the next pass, and so do
+// those a pass had not reached when the object is destroyed.
+//
+// A host that cannot be reached costs little: the file keeps the newest events within a
+// count and a size, a pass takes them in batches and ends at the first upload that gets no
+// reply, and after a pass with a failure the passes asked for during a back-off (doubling
+// up to an hour) send nothing. No timer runs: the first event, consent or start-up after
+// the back-off sends what waits.
 class Diagnostics {
  public:
   using DeviceHash = std::function<std::string()>;
   using IsOffline = std::function<bool()>;
 
   static constexpr const char* kQueueFileName = "diagnostics-queue.jsonl";
+  // Past either limit the oldest events are dropped.
+  static constexpr std::size_t kMaxQueuedEvents = 500;
+  static constexpr std::size_t kMaxQueueBytes = 256 * 1024;
+  // Events a pass takes out of the file at a time.
+  static constexpr std::size_t kBatchSize = 20;
+  static constexpr std::chrono::milliseconds kFirstBackoff{60 * 1000};
+  static constexpr std::chrono::milliseconds kLastBackoff{60 * 60 * 1000};
 
   struct Options {
     std::string appVersion = "0";
@@ -81,10 +97,18 @@ class Diagnostics {
   static std::string runningOsVersion();
 
  private:
+  enum class Upload { Delivered, Refused, Unanswered };
+  enum class Batch { Sent, Failed, Interrupted, Done };
+
   void queue(const std::string& reportType, const nlohmann::ordered_json& extra);
   void runPass(const std::stop_token& stop);
-  bool post(const std::string& line);
+  Batch sendBatch(const std::stop_token& stop);
+  Upload post(const std::string& line);
   void appendRawLocked(const std::string& bytes);
+  // Puts events back before those queued meanwhile, so the file stays oldest first.
+  void putBackLocked(const std::vector<std::string>& lines);
+  // Replaces the file by these lines (none: removes it), the oldest dropped past the limits.
+  bool rewriteLocked(std::vector<std::string> lines);
   void workerLoop(const std::stop_token& stop);
 
   const std::string endpoint_;
@@ -111,6 +135,9 @@ class Diagnostics {
   std::condition_variable workerIdle_;
   int pendingPasses_ = 0;
   bool passRunning_ = false;
+  // The back-off after a pass with a failure; only the worker reads and writes these.
+  std::chrono::milliseconds backoff_{0};
+  int64_t retryAtMs_ = 0;
   // Last, so that it is stopped and joined before anything it uses goes.
   std::jthread worker_;
 };

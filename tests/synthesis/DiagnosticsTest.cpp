@@ -20,6 +20,7 @@
 #include "platform/CrashHook.h"
 #include "support/ChildTest.h"
 #include "support/EndlessReply.h"
+#include "support/FakeClock.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "synthesis/CrashReporter.h"
@@ -97,12 +98,15 @@ struct Rig {
   std::atomic<bool> offline{false};
   std::chrono::milliseconds timeout{2000};
   std::function<void(NetworkLogEntry)> logRequest;
+  // Times the events and the back-off after a failed pass.
+  std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>(1'700'000'000'000);
   std::unique_ptr<Diagnostics> make(const std::string& endpoint, bool consented) {
     Diagnostics::Options options;
     options.appVersion = "0.1.0";
     options.buildNumber = "7";
     options.requestTimeout = timeout;
     options.logRequest = logRequest;
+    options.clock = clock;
     return std::make_unique<Diagnostics>(
         endpoint, [] { return std::string("0123456789abcdef"); }, dir.path(), consented,
         [this] { return offline.load(); }, options);
@@ -140,6 +144,7 @@ TEST(Diagnostics, EveryUploadIsLoggedWithItsStatusAndSizes) {
   auto diagnostics = rig.make(collector.url(), true);
   diagnostics->report("crash", "", {{"count", "1"}});
   diagnostics->waitForPasses();
+  rig.clock->advance(Diagnostics::kFirstBackoff.count());
   diagnostics->flush();
   diagnostics->waitForPasses();
   ASSERT_EQ(collector.posts().size(), 2u);
@@ -233,6 +238,159 @@ TEST(Diagnostics, RefusedOrLateUploadsStayQueued) {
   diagnostics->waitForPasses();
   EXPECT_EQ(collector.posts().size(), 3u);
   EXPECT_EQ(rig.queue(), before);
+}
+
+// A host that gives no reply, at once or only after the time-out, is tried once per pass:
+// that upload ends the pass and every event stays queued in its order. Passes asked for
+// during the back-off send nothing; the back-off doubles after each failed pass, up to an
+// hour.
+TEST(Diagnostics, AHostWithoutReplyIsTriedOncePerPassAfterABackOff) {
+  int closedPort = 0;
+  {
+    LoopbackServer probe;
+    closedPort = probe.port();
+  }
+  Collector stalled;
+  stalled.beforeAnswer = [](size_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  };
+  for (const std::string& endpoint :
+       {"http://127.0.0.1:" + std::to_string(closedPort) + "/api/diagnostics", stalled.url()}) {
+    const bool down = endpoint != stalled.url();
+    Rig rig;
+    rig.timeout = std::chrono::milliseconds(300);
+    std::atomic<int> attempts{0};
+    rig.logRequest = [&attempts](const NetworkLogEntry&) { ++attempts; };
+    auto diagnostics = rig.make(endpoint, true);
+    diagnostics->waitForPasses();
+    std::vector<std::string> queued = rig.queueThreeOffline(*diagnostics);
+    diagnostics->flush();
+    diagnostics->waitForPasses();
+    EXPECT_EQ(attempts, 1) << endpoint;
+    EXPECT_EQ(lines(rig.queue()), queued) << endpoint;
+
+    // A new event during the back-off is queued behind the others and sends nothing.
+    diagnostics->report("hang", "", {{"count", "9"}});
+    diagnostics->waitForPasses();
+    EXPECT_EQ(attempts, 1) << endpoint;
+    const std::vector<std::string> now = lines(rig.queue());
+    ASSERT_EQ(now.size(), 4u) << endpoint;
+    EXPECT_EQ(std::vector<std::string>(now.begin(), now.begin() + 3), queued) << endpoint;
+    if (!down) continue;
+
+    // Each wait, then the pass it allows: nothing a millisecond early, one upload on time.
+    const std::vector<int64_t> waits = {60'000,    120'000,   240'000,   480'000,  960'000,
+                                        1'920'000, 3'600'000, 3'600'000, 3'600'000};
+    int expected = 1;
+    for (const int64_t wait : waits) {
+      rig.clock->advance(wait - 1);
+      diagnostics->flush();
+      diagnostics->waitForPasses();
+      EXPECT_EQ(attempts, expected) << "1 ms before the end of a back-off of " << wait;
+      rig.clock->advance(1);
+      diagnostics->flush();
+      diagnostics->waitForPasses();
+      EXPECT_EQ(attempts, ++expected) << "at the end of a back-off of " << wait;
+    }
+    EXPECT_EQ(lines(rig.queue()).size(), 4u);
+  }
+}
+
+// A host that answers but fails every upload gets one batch per pass; once it takes them,
+// the whole queue goes, batch after batch, oldest first, and the back-off starts afresh.
+TEST(Diagnostics, AFailingHostGetsOneBatchPerPassUntilItRecovers) {
+  Collector collector;
+  const size_t queuedCount = Diagnostics::kBatchSize + 10;
+  collector.statuses.assign(Diagnostics::kBatchSize, 500);
+  collector.statuses.resize(Diagnostics::kBatchSize + queuedCount, 201);
+  collector.statuses.push_back(503);
+  Rig rig;
+  rig.offline = true;
+  auto diagnostics = rig.make(collector.url(), true);
+  for (size_t i = 0; i < queuedCount; ++i) {
+    diagnostics->report("crash", "", {{"count", std::to_string(i)}});
+  }
+  diagnostics->waitForPasses();
+  const std::vector<std::string> queued = lines(rig.queue());
+  ASSERT_EQ(queued.size(), queuedCount);
+  rig.offline = false;
+
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts(),
+            std::vector<std::string>(queued.begin(), queued.begin() + Diagnostics::kBatchSize));
+  EXPECT_EQ(lines(rig.queue()), queued);
+
+  rig.clock->advance(Diagnostics::kFirstBackoff.count());
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  const auto posts = collector.posts();
+  ASSERT_EQ(posts.size(), Diagnostics::kBatchSize + queuedCount);
+  EXPECT_EQ(std::vector<std::string>(posts.begin() + Diagnostics::kBatchSize, posts.end()), queued);
+  EXPECT_FALSE(rig.queueExists());
+
+  // A later failure waits the first back-off again, not a doubled one.
+  diagnostics->report("hang", "", {{"count", "1"}});
+  diagnostics->waitForPasses();
+  rig.clock->advance(Diagnostics::kFirstBackoff.count());
+  diagnostics->flush();
+  diagnostics->waitForPasses();
+  EXPECT_EQ(collector.posts().size(), Diagnostics::kBatchSize + queuedCount + 2);
+  EXPECT_FALSE(rig.queueExists());
+}
+
+// The queue keeps the newest events within a count and a size, whoever wrote them: events
+// queued while offline, a file an earlier run left past the limits, failed events put back.
+TEST(Diagnostics, TheQueueKeepsTheNewestEventsWithinItsLimits) {
+  const auto countOf = [](const std::string& line) {
+    return json::parse(line)["detail"]["count"].get<std::string>();
+  };
+  struct Case {
+    const char* name;
+    size_t events;
+    size_t reasonBytes;
+  };
+  for (const Case& c :
+       {Case{"by count", Diagnostics::kMaxQueuedEvents + 7, 0}, Case{"by size", 200, 2000}}) {
+    Rig rig;
+    rig.offline = true;
+    auto diagnostics = rig.make("http://127.0.0.1:9/api/diagnostics", true);
+    for (size_t i = 0; i < c.events; ++i) {
+      diagnostics->report("crash", std::string(c.reasonBytes, 'r'), {{"count", std::to_string(i)}});
+    }
+    diagnostics->waitForPasses();
+    const std::string queue = rig.queue();
+    const std::vector<std::string> kept = lines(queue);
+    EXPECT_LE(kept.size(), Diagnostics::kMaxQueuedEvents) << c.name;
+    EXPECT_LE(queue.size(), Diagnostics::kMaxQueueBytes) << c.name;
+    // Full: one more event of the same size would not fit.
+    EXPECT_TRUE(kept.size() == Diagnostics::kMaxQueuedEvents ||
+                queue.size() + kept.back().size() + 1 > Diagnostics::kMaxQueueBytes)
+        << c.name;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(countOf(kept.back()), std::to_string(c.events - 1)) << c.name;
+    EXPECT_EQ(countOf(kept.front()), std::to_string(c.events - kept.size())) << c.name;
+  }
+
+  // An earlier run's file past the limits, and a host that refuses: the batch sent is put
+  // back in front of the rest, and the oldest lines go.
+  Rig rig;
+  {
+    std::ofstream out(rig.dir.file(Diagnostics::kQueueFileName), std::ios::binary);
+    for (int i = 0; i < 1200; ++i) out << "{\"n\":" << i << "}\n";
+  }
+  Collector refusing;
+  refusing.statuses.assign(Diagnostics::kBatchSize, 400);
+  auto diagnostics = rig.make(refusing.url(), true);
+  diagnostics->waitForPasses();
+  EXPECT_EQ(refusing.posts().size(), Diagnostics::kBatchSize);
+  const std::vector<std::string> kept = lines(rig.queue());
+  ASSERT_EQ(kept.size(), Diagnostics::kMaxQueuedEvents);
+  EXPECT_EQ(kept.front(), "{\"n\":700}");
+  EXPECT_EQ(kept.back(), "{\"n\":1199}");
+  struct stat info {};
+  ASSERT_EQ(::stat(diagnostics->queuePath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(Diagnostics, EndlessReplyEndsTheUploadAndTheEventStaysQueued) {
