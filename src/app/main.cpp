@@ -9,17 +9,20 @@
 #include <QQuickStyle>
 #include <QSocketNotifier>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "app/AppCoreBridge.h"
 #include "app/CachedPermissions.h"
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
+#include "app/ThreadRules.h"
 #include "core/AppCore.h"
 #include "perception/OcrThreadLimit.h"
 #include "perception/TesseractTextRecognizer.h"
@@ -67,23 +70,65 @@ void quitOnTerminationSignals(QCoreApplication& app) {
   sigaction(SIGHUP, &sa, nullptr);
 }
 
-// The core and its bridge while they exist, for the exit path that skips main's stack:
-// when the display goes away, Qt calls exit() from inside the event loop.
+// The core and its bridge while they exist, for the exit paths that skip main's stack:
+// when the display goes away, Qt calls exit() from inside the event loop, and Xlib ends the
+// process from whichever thread noticed.
 tavro::AppCore* liveCore = nullptr;
 tavro::AppCoreBridge* liveBridge = nullptr;
 
 std::mutex stopMutex;
+// How far the orderly stop got: not begun, begun, done. Polled, not waited on with a
+// condition variable: exit() may destroy that while a waiter still holds it.
+enum StopPhase { kNotBegun, kBegun, kDone };
+std::atomic<int> stopPhase{kNotBegun};
 
-void stopCoreAtExit() {
-  // The same orderly stop as a quit: requests answered or cut short, loops finish their
-  // current write and are joined, the termination guard is let go. Once only, and a second
-  // caller on another thread waits until the first one is done.
-  const std::lock_guard lock(stopMutex);
-  tavro::AppCoreBridge* bridge = std::exchange(liveBridge, nullptr);
-  tavro::AppCore* core = std::exchange(liveCore, nullptr);
+// The orderly stop, on the GUI thread, where every other call into the core is made, so
+// it never runs beside one of them: requests answered or cut short, loops finish their
+// current write and are joined, the termination guard is let go. Once only.
+void stopCore() {
+  tavro::AppCoreBridge* bridge = nullptr;
+  tavro::AppCore* core = nullptr;
+  {
+    const std::lock_guard lock(stopMutex);
+    bridge = std::exchange(liveBridge, nullptr);
+    core = std::exchange(liveCore, nullptr);
+    if (core == nullptr) return;
+    stopPhase.store(kBegun);
+  }
+  tavro::ThreadRules::expectGuiThread("the core was stopped off the GUI thread");
   if (bridge != nullptr) bridge->finishRequests();
-  if (core != nullptr) core->shutdown();
+  core->shutdown();
+  stopPhase.store(kDone);
 }
+
+// From any thread: the GUI thread does the stop, and another thread waits for it. Not for
+// ever: a GUI thread that is itself waiting for the caller (Qt's render thread) never
+// begins, and then the process ends without it, as after a kill (every write is one
+// transaction, so nothing half-written stays).
+void stopCoreFromAnyThread() {
+  if (tavro::ThreadRules::onGuiThread()) {
+    stopCore();
+    return;
+  }
+  {
+    const std::lock_guard lock(stopMutex);
+    if (liveCore == nullptr && stopPhase.load() == kNotBegun) return;
+  }
+  if (qApp == nullptr) return;
+  QMetaObject::invokeMethod(
+      qApp, [] { stopCore(); }, Qt::QueuedConnection);
+  using Clock = std::chrono::steady_clock;
+  auto waitFor = [](int phase, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (stopPhase.load() < phase && Clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return stopPhase.load() >= phase;
+  };
+  if (waitFor(kBegun, std::chrono::seconds(3))) waitFor(kDone, std::chrono::seconds(30));
+}
+
+void stopCoreAtExit() { stopCoreFromAnyThread(); }
 
 QtMessageHandler qtMessageHandler = nullptr;
 
@@ -97,17 +142,17 @@ void stopCoreWhenTheDisplayGoes(QtMsgType type, const QMessageLogContext& contex
   // Only Qt's own connection, which the GUI thread serves, ends the process this way; the
   // loops' connections recover by themselves.
   if (type == QtWarningMsg && message.startsWith(u"The X11 connection broke") &&
-      QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    stopCoreAtExit();
+      tavro::ThreadRules::onGuiThread()) {
+    stopCore();
   }
 }
 
 // Qt's GL rendering talks to the X server through an Xlib display of its own, from the
 // render thread. When the server goes away, Xlib ends the process from whichever thread
 // noticed first, racing the GUI thread's own exit(); two exits at once crash. The first
-// thread to notice stops the core and ends the process on the spot.
+// thread to notice has the core stopped on the GUI thread and ends the process on the spot.
 void onQtDisplayLost(Display*, void*) {
-  stopCoreAtExit();
+  stopCoreFromAnyThread();
   std::_Exit(1);
 }
 
@@ -189,6 +234,7 @@ int main(int argc, char* argv[]) {
   });
   tavro::AppCoreBridge bridge(core);
   tavro::CoreBridge::setInstance(&bridge);
+  tavro::ThreadRules::adoptGuiThread();
   liveCore = &core;
   liveBridge = &bridge;
   std::atexit(stopCoreAtExit);
@@ -216,5 +262,7 @@ int main(int argc, char* argv[]) {
                    &tavro::AppCoreBridge::setTrayAvailable);
   if (!tavroApp.start()) return 1;
   quitOnTerminationSignals(app);
-  return app.exec();
+  const int status = QApplication::exec();
+  stopCore();
+  return status;
 }

@@ -1,6 +1,8 @@
 // The real app records on a display of its own and ends as cleanly when that display goes
 // away as when it is told to quit: no crash, the database whole, and no row pointing at a
-// frame file that is not there.
+// frame file that is not there. Whichever of its threads notices the lost display first,
+// the core is stopped on the GUI thread only (the test environment's strict thread rules
+// end the app otherwise, which shows here as an end by signal).
 #include <gtest/gtest.h>
 // Accessibility (glib) first, before headers whose macros could meet it.
 #include "support/Accessibility.h"
