@@ -29,6 +29,7 @@
 #include "perception/X11ScreenCapturer.h"
 #include "perception/X11WindowCollector.h"
 #include "permissions/DesktopPermissions.h"
+#include "platform/AbandonableCredentialStore.h"
 #include "platform/CrashHook.h"
 #include "platform/LogindTerminationGuard.h"
 #include "platform/SecretServiceCredentialStore.h"
@@ -75,6 +76,8 @@ void quitOnTerminationSignals(QCoreApplication& app) {
 // process from whichever thread noticed.
 tavro::AppCore* liveCore = nullptr;
 tavro::AppCoreBridge* liveBridge = nullptr;
+// The user's keyring as the core reaches it; outlives both.
+std::shared_ptr<tavro::AbandonableCredentialStore> keyring;
 
 std::mutex stopMutex;
 // How far the orderly stop got: not begun, begun, done. Polled, not waited on with a
@@ -84,7 +87,9 @@ std::atomic<int> stopPhase{kNotBegun};
 
 // The orderly stop, on the GUI thread, where every other call into the core is made, so
 // it never runs beside one of them: requests answered or cut short, loops finish their
-// current write and are joined, the termination guard is let go. Once only.
+// current write and are joined, the termination guard is let go. Once only. Nothing waits
+// on the keyring: a call still waiting there (an unlock prompt nobody answers) is given
+// up first, as if no keyring had answered.
 void stopCore() {
   tavro::AppCoreBridge* bridge = nullptr;
   tavro::AppCore* core = nullptr;
@@ -96,6 +101,7 @@ void stopCore() {
     stopPhase.store(kBegun);
   }
   tavro::ThreadRules::expectGuiThread("the core was stopped off the GUI thread");
+  if (keyring) keyring->abandon();
   if (bridge != nullptr) bridge->finishRequests();
   core->shutdown();
   stopPhase.store(kDone);
@@ -214,6 +220,8 @@ int main(int argc, char* argv[]) {
   // Grants are read without waiting on the desktop's buses on the GUI thread.
   auto permissions =
       std::make_shared<tavro::CachedPermissions>(std::make_shared<tavro::DesktopPermissions>());
+  keyring = std::make_shared<tavro::AbandonableCredentialStore>(
+      std::make_shared<tavro::SecretServiceCredentialStore>());
   tavro::AppCore core(tavro::AppCoreParts{
       .dataDir = folder,
       .mainThread =
@@ -228,7 +236,7 @@ int main(int argc, char* argv[]) {
       .recognizer = std::make_shared<tavro::TesseractTextRecognizer>(),
       .permissions = permissions,
       .terminationGuard = std::make_shared<tavro::LogindTerminationGuard>(),
-      .credentials = std::make_shared<tavro::SecretServiceCredentialStore>(),
+      .credentials = keyring,
       .crashHook = std::make_shared<tavro::CrashHook>(folder),
       .appVersion = QCoreApplication::applicationVersion().toStdString(),
   });

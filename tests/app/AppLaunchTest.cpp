@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+// GIO (for a bus peer) before Xlib too.
+#include "support/SilentBusPeer.h"
 // Xlib after gtest: its macros (None, Bool) break gtest's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/RawSqlite.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
 
@@ -280,4 +283,38 @@ TEST_F(AppLaunch, WindowClassMatchesTheLauncherEntry) {
 
   kill(app, SIGTERM);
   if (!waitExit(app, 15s)) kill(app, SIGKILL);
+}
+
+// A Secret Service that never answers (an unlock prompt nobody answers looks the same to
+// the app): the key look-up at launch and the summary of the Record page, which reads the
+// user's own key, wait on it; a quit gives them up and ends within moments.
+TEST_F(AppLaunch, QuitsWithoutWaitingForAKeyringThatNeverAnswers) {
+  // A first run makes the database; the user has chosen their own key for the model.
+  const pid_t first = start();
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(waitForWindows(dpy, first, 1, 20s), 1);
+  kill(first, SIGTERM);
+  ASSERT_EQ(waitExit(first, 15s), std::optional<int>(0));
+  tavro::test::RawSqlite(dataHome.path() + "/app.tavro.desktop/tavro-raw.sqlite")
+      .exec("INSERT OR REPLACE INTO setting (key, value) VALUES ('provider_mode', 'byo_key')");
+
+  tavro::test::SilentBusPeer keyring;
+  ASSERT_TRUE(keyring.owned());
+  env.push_back("SECRET_SERVICE_BUS_NAME=" + keyring.name());
+  const pid_t app = start();
+  ASSERT_GT(app, 0);
+  ASSERT_EQ(waitForWindows(dpy, app, 1, 20s), 1);
+  for (int i = 0; i < 200 && keyring.swallowed() == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_GT(keyring.swallowed(), 0) << "the app never asked the keyring";
+  // Time for the Record page's summary to reach the keyring too.
+  std::this_thread::sleep_for(1s);
+
+  const auto asked = std::chrono::steady_clock::now();
+  kill(app, SIGTERM);
+  const auto status = waitExit(app, 30s);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_EQ(status, std::optional<int>(0));
+  EXPECT_LT(took, 8s) << "the quit took "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                      << " ms";
 }
