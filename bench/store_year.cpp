@@ -189,11 +189,14 @@ void BM_InvoiceBlocks(benchmark::State& state) {
 void BM_DayBlocksReplaced(benchmark::State& state) {
   measure(state, [](Files::History& h) {
     const auto day = h.store->blocks().blocksInRange(h.data.midDayFromMs, h.data.midDayToMs);
-    return static_cast<size_t>(h.store->blocks().replaceSuggestedCascade(
-        h.data.midDayFromMs, h.data.midDayToMs,
-        // Every run writes its own copy of the day; a reference capture is never moved from.
-        // NOLINTNEXTLINE(performance-no-automatic-move)
-        [&](const std::vector<BlockStore::BlockSpan>&) { return day; }));
+    return static_cast<size_t>(
+        h.store->blocks()
+            .replaceSuggestedCascade(h.data.midDayFromMs, h.data.midDayToMs,
+                                     // Every run writes its own copy of the day; a reference
+                                     // capture is never moved from.
+                                     // NOLINTNEXTLINE(performance-no-automatic-move)
+                                     [&](const std::vector<BlockStore::BlockSpan>&) { return day; })
+            .value_or(0));
   });
 }
 

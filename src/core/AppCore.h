@@ -229,10 +229,12 @@ class AppCore {
   CredentialStore& credentials();
   int64_t startOfDay(int64_t ms) const;
 
-  // Attribution helpers: one span with the flag already held; every recorded day since a
-  // time, after the span's frames are estimated; the marker of days left to attribute.
-  int64_t attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
-                        const std::stop_token& stop);
+  // Attribution helpers: one span with the flag already held (the blocks written; none
+  // when they could not be, or a quit cut the run short); every recorded day since a time,
+  // after the span's frames are estimated; the marker of days left to attribute.
+  std::optional<int64_t> attributeSpan(int64_t from, int64_t to,
+                                       const std::optional<std::string>& intent,
+                                       const std::stop_token& stop);
   void attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop);
   void noteRecordingStarted();
   void catchUpAttribution();

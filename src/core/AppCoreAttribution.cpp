@@ -58,13 +58,15 @@ AttributionResult AppCore::runAttributionSync(int64_t from, int64_t to,
                                               const std::stop_token& stop) {
   if (attributing_.exchange(true)) return {0, true};
   const FlagRelease release{attributing_};
-  return {attributeSpan(from, to, intent, stop), false};
+  return {attributeSpan(from, to, intent, stop).value_or(0), false};
 }
 
-int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std::string>& intent,
-                               const std::stop_token& stop) {
+std::optional<int64_t> AppCore::attributeSpan(int64_t from, int64_t to,
+                                              const std::optional<std::string>& intent,
+                                              const std::stop_token& stop) {
   const SessionSummary summary = synthesizeCached(from, to, stop);
-  if (summary.segments.empty() || stop.stop_requested()) return 0;
+  if (stop.stop_requested()) return std::nullopt;
+  if (summary.segments.empty()) return 0;
   const std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
   const std::vector<SegmentRep> reps = Synthesizer::segmentReps(summary, frames, to);
   const std::vector<Project> projects = store_->catalog().listProjects();
@@ -105,7 +107,7 @@ int64_t AppCore::attributeSpan(int64_t from, int64_t to, const std::optional<std
       }
     }
   }
-  if (stop.stop_requested()) return 0;
+  if (stop.stop_requested()) return std::nullopt;
 
   std::vector<WorkBlock> planned;
   planned.reserve(n);
@@ -167,17 +169,32 @@ void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop
   while (attributing_.exchange(true)) {
     if (!parts_.sleeper->sleepFor(kBusyPoll, stop)) return;
   }
+  bool written = false;
   {
     const FlagRelease release{attributing_};
     const int64_t now = parts_.clock->nowMs();
+    // A clock that reads before the recording's start (set back, or corrected while it
+    // ran) gives no span of the recording to attribute yet; like days whose blocks the
+    // database refused, they are left to the catch-up at a later launch.
+    written = now >= sinceMs;
     for (const auto& [from, to] :
          RecordedDays::between(sinceMs, now, [this](int64_t t) { return startOfDay(t); })) {
-      attributeSpan(from, to, std::nullopt, stop);
+      written = attributeSpan(from, to, std::nullopt, stop).has_value();
       // A quit leaves the mark, so the next launch finishes the job.
       if (stop.stop_requested()) return;
+      if (!written) break;
     }
   }
-  onMain([this] {
+  onMain([this, written, sinceMs] {
+    if (!written) {
+      // The mark goes back to the oldest time still waiting, also when setting it at the
+      // start failed.
+      const std::optional<int64_t> mark = unattributedSince(store_->settings());
+      if (!mark || *mark > sinceMs) {
+        store_->settings().setSetting(kUnattributedSince, std::to_string(sinceMs));
+      }
+      return;
+    }
     // A recording started meanwhile keeps its own mark.
     store_->settings().setSetting(kUnattributedSince,
                                   state_.recording ? std::to_string(state_.recordingSinceMs) : "");

@@ -114,14 +114,16 @@ int64_t BlockStore::deleteSuggestedCascade(int64_t from, int64_t to) {
   });
 }
 
-int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
-                                            const std::vector<WorkBlock>& blocks) {
-  return access_.write("replaceSuggestedCascade",
-                       [&](DbConnection& db) { return replaceSuggestedIn(db, from, to, blocks); });
+std::optional<int64_t> BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
+                                                           const std::vector<WorkBlock>& blocks) {
+  return access_.write("replaceSuggestedCascade", [&](DbConnection& db) {
+    return std::optional<int64_t>(replaceSuggestedIn(db, from, to, blocks));
+  });
 }
 
-int64_t BlockStore::replaceSuggestedCascade(int64_t from, int64_t to, const BlockPlanner& plan) {
-  return access_.write("replaceSuggestedCascade", [&](DbConnection& db) {
+std::optional<int64_t> BlockStore::replaceSuggestedCascade(int64_t from, int64_t to,
+                                                           const BlockPlanner& plan) {
+  return access_.write("replaceSuggestedCascade", [&](DbConnection& db) -> std::optional<int64_t> {
     std::vector<BlockSpan> kept;
     db.forEachRow(
         "SELECT start_ms,end_ms FROM work_block WHERE start_ms<? AND end_ms>? AND NOT "

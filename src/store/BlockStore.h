@@ -26,14 +26,17 @@ class BlockStore {
   int64_t deleteSuggestedCascade(int64_t from, int64_t to);
   // The span's suggested cascade blocks replaced by `blocks` in one transaction: all or
   // nothing, so no reader sees the span without blocks and a failure loses none. The
-  // number of blocks inserted, 0 on failure.
-  int64_t replaceSuggestedCascade(int64_t from, int64_t to, const std::vector<WorkBlock>& blocks);
+  // number of blocks inserted; none on failure, so that a span with nothing left to write
+  // is told from one whose blocks were refused.
+  std::optional<int64_t> replaceSuggestedCascade(int64_t from, int64_t to,
+                                                 const std::vector<WorkBlock>& blocks);
   // The same, with the new blocks made by `plan` from the times of the blocks that stay
   // (every other block overlapping the span), read in the same transaction, so a block
   // written meanwhile can never be counted twice.
   using BlockSpan = std::pair<int64_t, int64_t>;
   using BlockPlanner = std::function<std::vector<WorkBlock>(const std::vector<BlockSpan>& kept)>;
-  int64_t replaceSuggestedCascade(int64_t from, int64_t to, const BlockPlanner& plan);
+  std::optional<int64_t> replaceSuggestedCascade(int64_t from, int64_t to,
+                                                 const BlockPlanner& plan);
   // Blocks overlapping the span, latest start first.
   std::vector<WorkBlock> blocksOverlapping(int64_t from, int64_t to) const;
   // Replaces project, task, category, status and billable flag of an unlocked block.

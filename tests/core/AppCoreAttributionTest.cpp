@@ -214,6 +214,48 @@ TEST_F(PostStop, WaitsForTheRecordingsFramesToBeEstimated) {
   EXPECT_EQ(rows, std::vector<std::string>{std::to_string(11 * kMinute)});
 }
 
+// The mark of the days left to attribute goes only once their blocks are written: a stop
+// whose clock reads before the recording's start, or blocks the database refuses, leave it
+// for the catch-up at the next launch, which writes them.
+TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
+  struct Case {
+    const char* fault;
+    int64_t stopAt;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"clock set back", tenAm - 30 * kMinute, ""},
+      {"blocks refused", tenAm + 11 * kMinute,
+       "CREATE TRIGGER refuse BEFORE INSERT ON work_block BEGIN SELECT RAISE(ABORT, 'x'); END"},
+  };
+  frames(core->store(), tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");
+  summaryAnswer = summaryReply("Work.", {{0, 9, "Client work", "Work"}});
+  const auto mark = [&] {
+    return query("SELECT value FROM setting WHERE key='unattributed_since'");
+  };
+  RawSqlite raw(dataDir + "/tavro-raw.sqlite");
+  for (const Case& c : cases) {
+    raw.exec("DELETE FROM work_block");
+    clock->set(tenAm);
+    core->startRecording();
+    if (!c.refusal.empty()) raw.exec(c.refusal);
+    clock->set(c.stopAt);
+    core->stopRecording();
+    core->drainBackgroundWork();
+    main.runPending();
+    EXPECT_TRUE(blocks().empty()) << c.fault;
+    EXPECT_EQ(mark(), std::vector<std::string>{std::to_string(tenAm)}) << c.fault;
+    if (!c.refusal.empty()) raw.exec("DROP TRIGGER refuse");
+
+    core.reset();
+    clock->set(tenAm + 60 * kMinute);
+    core = makeCore(true);
+    main.runPending();
+    EXPECT_EQ(blocks().size(), 1u) << c.fault;
+    EXPECT_EQ(mark(), std::vector<std::string>{""}) << c.fault;
+  }
+}
+
 // A recording that ended without a stop (a crash, a logout) is attributed at the next launch.
 TEST_F(PostStop, ARecordingEndedWithoutAStopIsCaughtUpAtLaunch) {
   frames(core->store(), tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");

@@ -132,7 +132,8 @@ TEST(Blocks, ReattributionReplacesOnlySuggestedCascadeBlocksStartingInTheSpan) {
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   WorkBlock boom = block(1060, 1070);
   boom.summary = "boom";
-  EXPECT_EQ(f.store.blocks().replaceSuggestedCascade(1000, 2000, {block(1010, 1020), boom}), 0);
+  EXPECT_EQ(f.store.blocks().replaceSuggestedCascade(1000, 2000, {block(1010, 1020), boom}),
+            std::nullopt);
   EXPECT_EQ(starts(f.store.blocks().blocksInRange(0, 3000)),
             (std::vector<int64_t>{2000, 1400, 1300, 1200, 1050, 500}));
 
