@@ -1,5 +1,5 @@
 // The application core's own work on realistic data: the live summary tick on a busy day
-// (and its main-thread share, up to the map QML reads),
+// (and its main-thread share, up to the map QML reads), a summary answered from the caches,
 // attribution of a day through a loopback model (its answer time left out), and the reads
 // the views make through the core while they draw, on a year of data.
 
@@ -125,6 +125,52 @@ void BM_LiveTickMainThread10kFrameDay(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(after.segments.size());
 }
 BENCHMARK(BM_LiveTickMainThread10kFrameDay)->Unit(benchmark::kMillisecond);
+
+// A summary asked for again with nothing new estimated, as the live narrative's ticks and
+// every page that shows the day do: its stored copy in the day's row of the table, made
+// here from the local rollup so that no model is involved.
+int64_t storeDaySummary(AppCore& core, int64_t dayStart, int64_t now) {
+  const std::vector<SynthFrame> frames = core.store().frames().framesForSynthesis(dayStart, now);
+  const SessionSummary summary = core.liveRollup(dayStart, now);
+  core.store().settings().putSynthCache(dayStart, static_cast<int64_t>(frames.size()),
+                                        frames.back().ts, summary.toJsonText(), now);
+  return static_cast<int64_t>(summary.segments.size());
+}
+
+// From the memory cache, once the table answered the first time.
+void BM_CachedSummaryMemoryHit10kFrameDay(benchmark::State& state) {
+  Folder folder;
+  const int64_t dayStart = UIFormat::startOfDayMs(1'765'700'000'000);
+  const int64_t now = fillToday(folder.path + "/data", dayStart, dayFrames());
+  AppCore core(partsFor(folder.path + "/data", "http://127.0.0.1:9/v1"));
+  const int64_t segments = storeDaySummary(core, dayStart, now);
+  core.synthesizeCached(dayStart, now);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(core.synthesizeCached(dayStart, now + 5000));
+  }
+  state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_CachedSummaryMemoryHit10kFrameDay)->Unit(benchmark::kMillisecond);
+
+// From the table, as the first request after a launch: each iteration opens a new core
+// (not timed) and times its first request alone.
+void BM_CachedSummaryTableHit10kFrameDay(benchmark::State& state) {
+  Folder folder;
+  const int64_t dayStart = UIFormat::startOfDayMs(1'765'700'000'000);
+  const int64_t now = fillToday(folder.path + "/data", dayStart, dayFrames());
+  {
+    AppCore core(partsFor(folder.path + "/data", "http://127.0.0.1:9/v1"));
+    storeDaySummary(core, dayStart, now);
+  }
+  for (auto _ : state) {
+    AppCore core(partsFor(folder.path + "/data", "http://127.0.0.1:9/v1"));
+    const auto started = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(core.synthesizeCached(dayStart, now + 5000));
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+}
+BENCHMARK(BM_CachedSummaryTableHit10kFrameDay)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Attribution of a day of 40 segments: the summary comes from the cache (as after the live
 // narrative), hint matching settles half of them, one model request the rest. The time of
