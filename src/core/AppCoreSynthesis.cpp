@@ -70,19 +70,24 @@ AppCore::Synthesized AppCore::synthesize(int64_t from, int64_t to, const std::st
   // Taken before any input is read: an invalidation from here on keeps this result out of
   // both caches.
   const uint64_t generation = memCache_.generation();
-  std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
-  const int64_t pending = store_->frames().pendingFramesInRange(from, to);
-  const SynthMemCache::Key key{from, static_cast<int64_t>(frames.size()),
-                               frames.empty() ? 0 : frames.back().ts};
-
-  if (auto hit = memCache_.get(key)) return {canonicalize(*hit), generation};
-  if (auto row = store_->settings().synthCache(from);
-      row && row->frameCount == key.frameCount && row->newestTs == key.newestTs) {
-    if (auto decoded = SessionSummary::fromJsonText(row->summaryJSON)) {
-      memCache_.storeIfCurrent(key, *decoded, generation);
-      return {canonicalize(*decoded), generation};
+  // The key alone decides a hit, so the frames' texts are read only for a computation.
+  if (const auto span = store_->frames().estimatedSpan(from, to)) {
+    const SynthMemCache::Key key{from, span->count, span->newestTs};
+    if (auto hit = memCache_.get(key)) return {canonicalize(*hit), generation};
+    if (auto row = store_->settings().synthCache(from);
+        row && row->frameCount == key.frameCount && row->newestTs == key.newestTs) {
+      if (auto decoded = SessionSummary::fromJsonText(row->summaryJSON)) {
+        memCache_.storeIfCurrent(key, *decoded, generation);
+        return {canonicalize(*decoded), generation};
+      }
     }
   }
+
+  std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
+  const int64_t pending = store_->frames().pendingFramesInRange(from, to);
+  // Keyed by the frames read: one estimated since the look above belongs to this result.
+  const SynthMemCache::Key key{from, static_cast<int64_t>(frames.size()),
+                               frames.empty() ? 0 : frames.back().ts};
 
   const SynthesisInput input = synthesisInput(from, to, std::move(frames), pending, true);
   const ProviderConfig config =

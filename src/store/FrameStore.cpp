@@ -161,6 +161,16 @@ std::vector<SynthFrame> FrameStore::framesForSynthesis(int64_t from, int64_t to)
   });
 }
 
+std::optional<FrameStore::EstimatedSpan> FrameStore::estimatedSpan(int64_t from, int64_t to) const {
+  static const std::string sql =
+      std::string("SELECT COUNT(*), IFNULL(MAX(ts), 0) FROM screenshot\n") + kEstimatedInSpan;
+  return access_.read("estimatedSpan", [&](DbConnection& db) -> std::optional<EstimatedSpan> {
+    const std::optional<DbRow> row = db.fetchOne(sql, {from, to});
+    if (!row) return std::nullopt;
+    return EstimatedSpan{(*row)[0].int64(), (*row)[1].int64()};
+  });
+}
+
 std::vector<FrameListing> FrameStore::framesInRange(int64_t from, int64_t to) const {
   return access_.read("framesInRange", [&](DbConnection& db) {
     std::vector<FrameListing> out;

@@ -43,6 +43,15 @@ class FrameStore {
   int64_t pendingFramesInRange(int64_t from, int64_t to) const;
   // The span's estimated frames, oldest first.
   std::vector<SynthFrame> framesForSynthesis(int64_t from, int64_t to) const;
+  // How many frames framesForSynthesis gives for the span and the newest one's time (0
+  // without frames), read without their texts: what a stored summary of the span is
+  // checked against.
+  struct EstimatedSpan {
+    int64_t count = 0;
+    int64_t newestTs = 0;
+    friend bool operator==(const EstimatedSpan&, const EstimatedSpan&) = default;
+  };
+  std::optional<EstimatedSpan> estimatedSpan(int64_t from, int64_t to) const;
   // Every frame of the span in any state, oldest first.
   std::vector<FrameListing> framesInRange(int64_t from, int64_t to) const;
   // At most `limit` estimated frames of the span, thinned evenly over the whole span.

@@ -65,6 +65,7 @@ TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
   EXPECT_EQ(store->frames().bumpFrameAttempts(99), 0);
   EXPECT_EQ(store->frames().pendingFramesInRange(0, 3000), 2);
   EXPECT_TRUE(store->frames().framesForSynthesis(0, 3000).empty());
+  EXPECT_EQ(store->frames().estimatedSpan(0, 3000), (FrameStore::EstimatedSpan{0, 0}));
 
   // Given up: estimated without a category.
   store->frames().markFrameEstimated(a, std::nullopt, std::nullopt, std::nullopt, 5000);
@@ -75,6 +76,8 @@ TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
 
   auto frames = store->frames().framesForSynthesis(0, 3000);
   ASSERT_EQ(frames.size(), 1u);
+  // What a stored summary is checked against counts exactly these frames.
+  EXPECT_EQ(store->frames().estimatedSpan(0, 3000), (FrameStore::EstimatedSpan{1, 2000}));
   EXPECT_EQ(frames[0].ts, 2000);
   EXPECT_EQ(frames[0].category, "work");
   EXPECT_EQ(frames[0].description, "");
@@ -98,6 +101,7 @@ TEST(Frames, SpansAreHalfOpenAtBothEdges) {
     store->frames().insertCapture(RawCapture("App", std::nullopt, ts));
   }
   EXPECT_EQ(tsOf(store->frames().framesForSynthesis(1000, 2000)), (std::vector<int64_t>{1000}));
+  EXPECT_EQ(store->frames().estimatedSpan(1000, 2000), (FrameStore::EstimatedSpan{1, 1000}));
   EXPECT_EQ(tsOf(store->frames().evidenceFrames(1000, 2000, 300)), (std::vector<int64_t>{1000}));
   EXPECT_EQ(store->frames().overviewRows(1000, 2000).size(), 1u);
   EXPECT_EQ(store->frames().framesInRange(1000, 2000).size(), 2u);
@@ -181,6 +185,7 @@ TEST(Frames, FailedAccessYieldsEmptyResultsAndZero) {
   EXPECT_FALSE(store.frames().nextPendingScreenshot());
   EXPECT_EQ(store.frames().bumpFrameAttempts(1), 0);
   EXPECT_TRUE(store.frames().framesForSynthesis(0, 10).empty());
+  EXPECT_FALSE(store.frames().estimatedSpan(0, 10));
   EXPECT_EQ(store.frames().pendingFramesInRange(0, 10), 0);
 }
 
