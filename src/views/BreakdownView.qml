@@ -101,6 +101,9 @@ Item {
 
         objectName: "segmentStream"
         anchors.fill: parent
+        // Rows scrolled above the page stay under the toolbar instead of over it, where they
+        // would also take its clicks.
+        clip: true
         model: stream
         focus: true
         activeFocusOnTab: true

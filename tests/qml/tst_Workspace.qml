@@ -108,6 +108,27 @@ TestCase {
         compare(fake.callArgs("setOffline"), [[true], [false]]);
     }
 
+    function test_scrolledRecordPageStaysUnderTheToolbar() {
+        const hour = 3600000;
+        const segments = [];
+        for (let i = 0; i < 20; ++i)
+            segments.push({ startMs: i * hour, endMs: (i + 1) * hour, ms: hour, category: "Coding", billable: true, title: "Segment " + i, detail: "", needsReview: false });
+        const w = makeWorkspace();
+        fake.answer(fake.lastToken("summarizeSession"), { fromMs: 0, toMs: 20 * hour, totalMs: 20 * hour, narrative: "A day.", categories: [{ category: "Coding", ms: 20 * hour }], segments: segments, pending: 0, degraded: false, model: "local" });
+        const list = H.find(w, "segmentStream");
+        waitForRendering(list);
+        for (let i = 0; i < 5; ++i)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120);
+        tryVerify(() => !list.moving);
+        verify(list.contentY - list.originY > 200, "the page scrolled");
+        // Every toolbar control takes its own click, none opens the segment drawn below it.
+        mouseClick(H.find(w, "offlineToggle"));
+        compare(Core.offline, true);
+        mouseClick(H.find(w, "recordButton"));
+        verify(Core.recording);
+        compare(fake.callCount("segmentEvidence"), 0);
+    }
+
     function test_recordingControlStartsAtZeroAndCountsEveryThirdSecond() {
         const w = makeWorkspace();
         compare(visibleText(w, "elapsed"), null);
