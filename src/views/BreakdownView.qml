@@ -206,14 +206,14 @@ Item {
         }
     }
 
-    Menu {
+    ThemedMenu {
         id: reclassifyMenu
 
         property var segment: ({})
 
         objectName: "reclassifyMenu"
 
-        MenuItem {
+        ThemedMenuItem {
             text: "Reclassify as…"
             enabled: false
         }
@@ -223,7 +223,7 @@ Item {
         Instantiator {
             model: ViewText.categoryNames(page.categories, false)
 
-            delegate: MenuItem {
+            delegate: ThemedMenuItem {
                 required property string modelData
 
                 text: modelData

@@ -154,7 +154,7 @@ Card {
                             width: parent.width
                             height: parent.height
                             color: "transparent"
-                            border.color: picker.palette.mid
+                            border.color: Theme.borderStrong
                         }
 
                         ScrollIndicator.vertical: ScrollIndicator {
@@ -162,9 +162,38 @@ Card {
                     }
 
                     background: Rectangle {
-                        color: picker.palette.window
+                        color: Theme.surface
                     }
                 }
+
+                // Entries drawn as plain text: a category name is the user's own words.
+                // Components below reach this file's ids, which qmllint of Qt 6.4 cannot follow.
+                // qmllint disable unqualified
+                delegate: ItemDelegate {
+                    id: entry
+
+                    required property string modelData
+                    required property int index
+
+                    width: ListView.view.width
+                    text: modelData
+                    highlighted: picker.highlightedIndex === index
+                    font: picker.font
+
+                    contentItem: Text {
+                        text: entry.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        font: entry.font
+                        color: Theme.text
+                    }
+
+                    background: Rectangle {
+                        color: entry.highlighted ? Theme.surfaceHi : "transparent"
+                    }
+                }
+                // qmllint enable unqualified
             }
 
             Item {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tavro.Design
 
-// An entry of a ThemedMenu; a destructive one reads in the accent.
+// An entry of a ThemedMenu, its text drawn as plain text (entries can be names a user
+// typed); a destructive one reads in the accent, a disabled one dimmed.
 MenuItem {
     id: item
 
@@ -13,7 +14,8 @@ MenuItem {
         text: item.text
         textFormat: Text.PlainText
         font: Theme.font(13)
-        color: item.destructive ? Theme.accent : Theme.text
+        elide: Text.ElideRight
+        color: !item.enabled ? Theme.textTertiary : item.destructive ? Theme.accent : Theme.text
     }
 
     background: Rectangle {

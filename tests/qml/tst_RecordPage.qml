@@ -274,6 +274,32 @@ TestCase {
         verify(!menu.itemAt(0).enabled);
     }
 
+    // A category named with markup reads as typed in the menu that moves a segment to it: no
+    // image is fetched or laid out (one named <img src="x.png"> took the app down at launch).
+    function test_reclassifyMenuShowsMarkupLiterally() {
+        const markup = "<img src='http://127.0.0.1:" + fake.probe.port + "/x.png'>";
+        fake.setResult("listCategories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
+        const page = makePage();
+        answerLoad(daySummary());
+        const menu = page.reclassifyMenu;
+        page.openMenu(H.rows(item(page, "segmentStream"), "segmentRow")[0], daySummary().segments[2]);
+        tryVerify(() => menu.opened);
+        waitForRendering(menu.contentItem);
+        wait(200);
+        for (let i = 1; i < menu.count; ++i) {
+            const entry = menu.itemAt(i);
+            metrics.font = entry.contentItem.font;
+            metrics.text = entry.text;
+            verify(entry.contentItem.implicitWidth >= metrics.advanceWidth, entry.text + " is drawn as typed");
+        }
+        compare(fake.probe.connections, 0);
+        menu.close();
+    }
+
+    TextMetrics {
+        id: metrics
+    }
+
     function test_dataIsShownAsPlainText() {
         const markup = "<img src='http://127.0.0.1:" + fake.probe.port + "/x.png'>";
         const page = makePage();

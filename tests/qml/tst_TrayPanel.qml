@@ -112,6 +112,33 @@ TestCase {
         tryVerify(() => cards(panel).length === 1, 5000, "the answered card left");
     }
 
+    TextMetrics {
+        id: metrics
+    }
+
+    // A category named with markup reads as typed in the picker's list.
+    function test_pickerListShowsMarkupLiterally() {
+        const markup = "<img src='http://127.0.0.1:" + fake.probe.port + "/x.png'>";
+        fake.setResult("listCategories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
+        fake.setState("pendingSuggestions", [question(1, "app", "a", 3)]);
+        const panel = makePanel();
+        const picker = H.find(panel, "categoryPicker");
+        mouseClick(picker);
+        tryVerify(() => picker.popup.opened);
+        const list = picker.popup.contentItem;
+        tryCompare(list, "count", 2);
+        waitForRendering(list);
+        wait(200);
+        for (let i = 0; i < 2; ++i) {
+            const entry = list.itemAtIndex(i);
+            metrics.font = entry.contentItem.font;
+            metrics.text = entry.text;
+            verify(entry.contentItem.implicitWidth >= metrics.advanceWidth, entry.text + " is drawn as typed");
+        }
+        compare(fake.probe.connections, 0);
+        keyClick(Qt.Key_Escape);
+    }
+
     function test_pickedAnswerSurvivesOtherCardsLeaving() {
         fake.setState("pendingSuggestions", [question(1, "app", "a", 3), question(2, "app", "b", 2)]);
         const panel = makePanel();
