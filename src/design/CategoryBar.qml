@@ -47,13 +47,11 @@ ColumnLayout {
                     color: Theme.rules.tone(parent.modelData.category)
                 }
 
-                Text {
+                OutsideText {
                     objectName: "name"
                     Layout.fillWidth: true
                     Layout.rightMargin: 16 // the flexible space of at least 8, between two spacings
-                    text: parent.modelData.category
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    source: parent.modelData.category
                     font: Theme.font(13)
                     color: Theme.text
                 }

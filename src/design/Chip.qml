@@ -1,8 +1,11 @@
 import QtQuick
 import Tavro.Design
 
-// A small monospaced label on a capsule.
+// A small monospaced label on a capsule. Given less width than its text needs, it cuts the
+// text with an ellipsis and shows the whole of it on hover.
 Rectangle {
+    id: root
+
     property alias text: label.text
     property color fg: Theme.textMuted
     property color bg: Theme.surfaceHi
@@ -18,8 +21,26 @@ Rectangle {
 
         x: 8
         y: 3
+        width: Math.max(0, root.width - 16)
         textFormat: Text.PlainText
+        elide: Text.ElideRight
         font: Theme.mono(11)
-        color: parent.fg
+        color: root.fg
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    Loader {
+        active: hover.hovered && label.truncated
+        sourceComponent: PlainToolTip {
+            // Components below reach this file's ids, which qmllint of Qt 6.4 cannot follow.
+            // qmllint disable unqualified
+            parent: root
+            text: label.text
+            // qmllint enable unqualified
+            visible: true
+        }
     }
 }

@@ -44,4 +44,43 @@ QString Format::status(qint64 status) const {
   return status == 0 ? QStringLiteral("ERR") : QString::number(status);
 }
 
+QString Format::outside(const QString& text) const {
+  // A right-to-left override in a window title would show "gnp.exe" as "exe.png", and an
+  // embedding left open would reorder whatever the view writes after it: the explicit
+  // controls go (all of them lie in the 16-bit range), the letters keep their own direction.
+  QString kept;
+  kept.reserve(text.size() + 2);
+  bool rightToLeft = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      code = QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    switch (QChar::direction(code)) {
+      case QChar::DirLRE:
+      case QChar::DirRLE:
+      case QChar::DirLRO:
+      case QChar::DirRLO:
+      case QChar::DirPDF:
+      case QChar::DirLRI:
+      case QChar::DirRLI:
+      case QChar::DirFSI:
+      case QChar::DirPDI:
+        continue;
+      case QChar::DirR:
+      case QChar::DirAL:
+        rightToLeft = true;
+        break;
+      default:
+        break;
+    }
+    kept += c;
+  }
+  if (!rightToLeft) return kept;
+  // Right-to-left letters in one first-strong isolate: the name reads in its own direction
+  // and neither moves the words the view puts around it nor aligns the line to the right.
+  return QChar(0x2068) + kept + QChar(0x2069);
+}
+
 }  // namespace tavro

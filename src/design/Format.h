@@ -28,6 +28,12 @@ class Format : public QObject {
   Q_INVOKABLE QString segmentTitle(const QString& title, const QString& category) const;
   // "ERR" for a request without an HTTP reply, else the status code.
   Q_INVOKABLE QString status(qint64 status) const;
+
+  // Text from outside (a name the user typed, a window title, a repository, words a model
+  // wrote) as a view shows it: without bidirectional embeddings, overrides or isolates, and,
+  // when it holds right-to-left letters, isolated from the text around it. For display only:
+  // what the core is handed back is always the text as stored.
+  Q_INVOKABLE QString outside(const QString& text) const;
 };
 
 }  // namespace tavro

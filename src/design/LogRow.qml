@@ -52,14 +52,12 @@ Item {
                 color: Theme.textMuted
             }
 
-            Text {
+            OutsideText {
                 id: endpoint
 
                 objectName: "endpoint"
                 Layout.fillWidth: true
-                text: (root.entry.host ?? "") + Format.requestPath(root.entry.path ?? "")
-                textFormat: Text.PlainText
-                maximumLineCount: 1
+                source: (root.entry.host ?? "") + Format.requestPath(root.entry.path ?? "")
                 elide: Text.ElideMiddle
                 font: Theme.font(11)
                 color: Theme.textSubtle

@@ -13,6 +13,8 @@ AbstractButton {
     readonly property bool hasProject: (segment.project ?? "") !== ""
     // The first text baseline of the row, which the other columns line up with.
     readonly property real firstBaseline: titleText.baselineOffset
+    // The most the project's name may take of the row.
+    readonly property real projectRoom: Math.max(duration.implicitWidth, availableWidth / 4)
 
     topPadding: 12
     bottomPadding: 12
@@ -72,15 +74,12 @@ AbstractButton {
                 Layout.fillWidth: true
                 implicitHeight: titleText.implicitHeight
 
-                Text {
+                OutsideText {
                     id: titleText
 
                     objectName: "title"
                     width: Math.min(implicitWidth, parent.width - (review.visible ? review.width + 6 : 0))
-                    text: Format.segmentTitle(root.segment.title ?? "", root.segment.category ?? "")
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
+                    source: Format.segmentTitle(root.segment.title ?? "", root.segment.category ?? "")
                     font: Theme.font(15, Font.Medium)
                     color: Theme.text
                 }
@@ -98,12 +97,11 @@ AbstractButton {
                 }
             }
 
-            Text {
+            OutsideText {
                 objectName: "detail"
                 Layout.fillWidth: true
-                visible: (root.segment.detail ?? "") !== ""
-                text: root.segment.detail ?? ""
-                textFormat: Text.PlainText
+                visible: text !== ""
+                source: root.segment.detail ?? ""
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -115,18 +113,18 @@ AbstractButton {
         ColumnLayout {
             Layout.alignment: Qt.AlignTop | Qt.AlignRight
             Layout.topMargin: root.firstBaseline - (root.hasProject ? project.baselineOffset : duration.baselineOffset)
+            // A long project name is cut here rather than pushed over the title.
+            Layout.maximumWidth: root.projectRoom
             spacing: 3
 
-            Text {
+            OutsideText {
                 id: project
 
                 objectName: "project"
                 Layout.alignment: Qt.AlignRight
+                Layout.maximumWidth: root.projectRoom
                 visible: root.hasProject
-                text: root.segment.project ?? ""
-                textFormat: Text.PlainText
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                source: root.segment.project ?? ""
                 font: Theme.font(12)
                 color: Theme.textTertiary
             }

@@ -33,7 +33,7 @@ ColumnLayout {
         objectName: "narrative"
         Layout.fillWidth: true
         visible: root.narrativeText !== ""
-        text: root.narrativeText
+        text: Format.outside(root.narrativeText)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         lineHeight: 1.15

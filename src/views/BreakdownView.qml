@@ -226,7 +226,7 @@ Item {
             delegate: ThemedMenuItem {
                 required property string modelData
 
-                text: modelData
+                text: Format.outside(modelData)
                 onTriggered: page.reclassify(reclassifyMenu.segment, modelData)
             }
 

@@ -69,7 +69,7 @@ Item {
     }
 
     function archiveMessage(client, count) {
-        return (client?.name ?? "") + " has " + count + " project" + (count === 1 ? "" : "s") + ". Archiving hides the client and its projects from the lists.";
+        return Format.outside(client?.name ?? "") + " has " + count + " project" + (count === 1 ? "" : "s") + ". Archiving hides the client and its projects from the lists.";
     }
 
     Component.onCompleted: reload()
@@ -144,12 +144,10 @@ Item {
                             Layout.fillWidth: true
                             spacing: 2
 
-                            Text {
+                            OutsideText {
                                 objectName: "clientName"
                                 Layout.fillWidth: true
-                                text: card.client.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
+                                source: card.client.name
                                 font: Theme.font(17, Font.DemiBold)
                                 color: Theme.text
                             }
@@ -339,7 +337,7 @@ Item {
             Text {
                 objectName: "archiveTitle"
                 Layout.fillWidth: true
-                text: root.clientPendingArchive ? "Archive " + root.clientPendingArchive.name + "?" : "Archive client?"
+                text: root.clientPendingArchive ? "Archive " + Format.outside(root.clientPendingArchive.name) + "?" : "Archive client?"
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.font(15, Font.DemiBold)

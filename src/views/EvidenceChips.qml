@@ -16,7 +16,10 @@ FlowLayout {
         Chip {
             required property string modelData
 
-            text: modelData
+            objectName: "evidenceChip"
+            // A chip as wide as its text, or as the card when the text is longer.
+            width: Math.min(implicitWidth, parent ? parent.width : 0)
+            text: Format.outside(modelData)
             fg: Theme.textMuted
             bg: Theme.surfaceHi
         }

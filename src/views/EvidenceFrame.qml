@@ -25,24 +25,20 @@ ColumnLayout {
             color: Theme.textTertiary
         }
 
-        Text {
+        OutsideText {
             objectName: "frameWindow"
             Layout.fillWidth: true
-            text: root.modelData.window ?? ""
-            textFormat: Text.PlainText
-            maximumLineCount: 1
-            elide: Text.ElideRight
+            source: root.modelData.window ?? ""
             font: Theme.font(12, Font.Medium)
             color: Theme.text
         }
     }
 
-    Text {
+    OutsideText {
         objectName: "frameOcr"
         Layout.fillWidth: true
         visible: text !== ""
-        text: root.modelData.ocr ?? ""
-        textFormat: Text.PlainText
+        source: root.modelData.ocr ?? ""
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight

@@ -41,7 +41,7 @@ Card {
         Text {
             objectName: "evidenceTitle"
             Layout.fillWidth: true
-            text: root.title
+            text: Format.outside(root.title)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.font(12, Font.DemiBold)
@@ -52,7 +52,7 @@ Card {
             objectName: "evidenceDetail"
             Layout.fillWidth: true
             visible: root.detail !== ""
-            text: root.detail
+            text: Format.outside(root.detail)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.font(13)

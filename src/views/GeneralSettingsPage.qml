@@ -233,20 +233,19 @@ PageScroll {
                         Layout.fillWidth: true
                         spacing: 8
 
-                        Text {
+                        OutsideText {
                             objectName: "ruleMatch"
                             Layout.maximumWidth: 260
-                            text: rule.modelData.matchValue
-                            textFormat: Text.PlainText
+                            source: rule.modelData.matchValue
                             elide: Text.ElideMiddle
                             font: Theme.mono(12)
                             color: Theme.text
                         }
 
-                        Text {
+                        OutsideText {
                             objectName: "ruleCategory"
-                            text: "→ " + rule.modelData.category
-                            textFormat: Text.PlainText
+                            Layout.maximumWidth: 200
+                            source: "→ " + rule.modelData.category
                             font: Theme.font(12)
                             color: Theme.textSubtle
                         }

@@ -339,12 +339,10 @@ Item {
                                 Layout.topMargin: 8
                                 Layout.bottomMargin: 8
 
-                                Text {
+                                OutsideText {
                                     objectName: "appName"
                                     Layout.fillWidth: true
-                                    text: appEntry.modelData.name
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
+                                    source: appEntry.modelData.name
                                     font: Theme.font(14)
                                     color: Theme.text
                                 }

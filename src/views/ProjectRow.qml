@@ -38,13 +38,13 @@ Card {
                 Layout.fillWidth: true
                 spacing: 8
 
-                Text {
+                OutsideText {
                     objectName: "projectName"
-                    Layout.fillWidth: implicitWidth > width
-                    Layout.maximumWidth: implicitWidth
-                    text: root.project.name ?? ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // As wide as the name (in whole pixels, which the layout deals in), or
+                    // what the chips leave of the row.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
+                    source: root.project.name ?? ""
                     font: Theme.font(14, Font.DemiBold)
                     color: Theme.text
                 }
@@ -73,20 +73,17 @@ Card {
                 objectName: "hours"
                 text: BillingText.hoursLabel(root.total)
                 Accessible.role: Accessible.StaticText
-                Accessible.name: (root.project.name ?? "") + ": " + text
+                Accessible.name: Format.outside(root.project.name ?? "") + ": " + text
                 textFormat: Text.PlainText
                 font: Theme.mono(12)
                 color: Theme.textMuted
             }
 
-            Text {
+            OutsideText {
                 objectName: "matches"
                 Layout.fillWidth: true
                 visible: root.hints !== ""
-                text: "Matches " + root.hints
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                source: "Matches " + root.hints
                 font: Theme.mono(11)
                 color: Theme.textTertiary
             }

@@ -29,6 +29,7 @@ Card {
             Core.answerSuggestion(root.suggestion, chosen.name, chosen.billableDefault === true);
     }
 
+    objectName: "promptCard"
     implicitHeight: column.implicitHeight + 28
     onNamesChanged: pickDefault()
     Component.onCompleted: pickDefault()
@@ -51,7 +52,7 @@ Card {
         Text {
             objectName: "question"
             Layout.fillWidth: true
-            text: ViewText.ask(root.suggestion.kind ?? "", root.suggestion.subject ?? "", root.suggestion.totalMs ?? 0)
+            text: ViewText.ask(root.suggestion.kind ?? "", Format.outside(root.suggestion.subject ?? ""), root.suggestion.totalMs ?? 0)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             // Read out, so that one who cannot see the card knows what Answer answers.
@@ -67,15 +68,14 @@ Card {
             fill: Theme.surface2
             implicitHeight: sample.implicitHeight + 12
 
-            Text {
+            OutsideText {
                 id: sample
 
                 objectName: "sample"
                 x: 8
                 y: 6
                 width: parent.width - 16
-                text: root.suggestion.sample ?? ""
-                textFormat: Text.PlainText
+                source: root.suggestion.sample ?? ""
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -106,7 +106,7 @@ Card {
                 contentItem: Text {
                     leftPadding: 10
                     rightPadding: 4
-                    text: picker.displayText
+                    text: Format.outside(picker.displayText)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
@@ -181,7 +181,7 @@ Card {
                     font: picker.font
 
                     contentItem: Text {
-                        text: entry.text
+                        text: Format.outside(entry.text)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter

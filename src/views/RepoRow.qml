@@ -31,12 +31,10 @@ AbstractButton {
         RowLayout {
             Layout.fillWidth: true
 
-            Text {
+            OutsideText {
                 objectName: "repoName"
                 Layout.fillWidth: true
-                text: root.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
+                source: root.name
                 font: Theme.font(14, Font.Medium)
                 color: Theme.text
             }

@@ -203,7 +203,7 @@ Item {
                             Text {
                                 objectName: "recapText"
                                 Layout.fillWidth: true
-                                text: item.modelData.text
+                                text: Format.outside(item.modelData.text)
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font: Theme.font(14)

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/UIFormat.h"
 
@@ -49,6 +50,44 @@ TEST(FormatTest, RowTexts) {
   EXPECT_EQ(format.requestPath(QStringLiteral("POST  /x")), QStringLiteral(" /x"));
   EXPECT_EQ(format.requestPath(QStringLiteral("   ")), QStringLiteral("   "));
   EXPECT_EQ(format.requestPath(QStringLiteral("OPTIONS *")), QStringLiteral("*"));
+}
+
+TEST(FormatTest, OutsideTextLosesItsDirectionalControls) {
+  // The controls are written as code points: in a literal they would reorder this file too.
+  const auto u = [](char16_t code) { return QString(QChar(code)); };
+  const QString fsi = u(0x2068);
+  const QString pdi = u(0x2069);
+  const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD");
+  struct Case {
+    const char* what;
+    QString in;
+    QString out;
+  };
+  const std::vector<Case> cases = {
+      {"plain text unchanged", QStringLiteral("Billing platform"),
+       QStringLiteral("Billing platform")},
+      {"empty stays empty", QString(), QString()},
+      {"an override does not reverse a file name", u(0x202E) + QStringLiteral("gnp.exe"),
+       QStringLiteral("gnp.exe")},
+      {"an override closed by its pop",
+       QStringLiteral("a") + u(0x202E) + QStringLiteral("cod") + u(0x202C) + QStringLiteral(".sh"),
+       QStringLiteral("acod.sh")},
+      {"embeddings and isolates go too",
+       u(0x202A) + "a" + u(0x202B) + "b" + u(0x202D) + "c" + u(0x2066) + "d" + u(0x2067) + "e" +
+           fsi + "f" + pdi,
+       QStringLiteral("abcdef")},
+      {"right-to-left letters are isolated", hebrew, fsi + hebrew + pdi},
+      {"an isolate inside them is not kept", u(0x2067) + hebrew, fsi + hebrew + pdi},
+      {"a mark stays", QStringLiteral("a") + u(0x200E) + "b",
+       QStringLiteral("a") + u(0x200E) + "b"},
+      {"right-to-left letters beyond 16 bits", QString::fromUtf8("x\U00010800"),
+       fsi + QString::fromUtf8("x\U00010800") + pdi},
+      {"markup is text", QStringLiteral("<b>bold</b>"), QStringLiteral("<b>bold</b>")},
+  };
+  Format format;
+  for (const auto& c : cases) {
+    EXPECT_EQ(format.outside(c.in), c.out) << c.what;
+  }
 }
 
 }  // namespace
