@@ -9,6 +9,8 @@ import Tavro.Design
 Item {
     id: root
 
+    objectName: "workspace"
+
     // The page shown; empty means the Record page with no row highlighted.
     property string route: "record"
     property bool sidebarShown: true

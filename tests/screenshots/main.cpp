@@ -4,6 +4,7 @@
 // that bind to `Core` see the fake core of the QML tests and set its state themselves.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QQmlComponent>
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     window->resize(size);
   }
   if (size.isEmpty()) return fail(QStringLiteral("the view has no size"));
+  // A view that reaches its state in steps (a list scrolled once its rows are in) says so
+  // with `busy` until it is there.
+  QElapsedTimer waited;
+  waited.start();
+  while (view->property("busy").toBool() && waited.elapsed() < 5000) settle(*window);
 
   const QImage image = window->grabWindow();
   if (image.isNull() || !image.save(args[3]))

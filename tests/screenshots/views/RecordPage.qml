@@ -2,8 +2,8 @@ import QtQuick
 import Tavro
 import "fixtures.js" as F
 
-// The Record page when not recording: today's summary as loaded, one segment's evidence
-// open.
+// The Record page when not recording: today's summary as loaded, the first segment's
+// evidence open.
 Item {
     id: root
 
@@ -17,6 +17,14 @@ Item {
         fake.setResult("summarizeSession", F.summary);
         fake.setResult("segmentEvidence", F.evidence);
         page.active = true;
+    }
+
+    Connections {
+        target: Core
+
+        function onSummaryReady() {
+            F.find(root, "recordPage").toggleEvidence(0);
+        }
     }
 
     Rectangle {
