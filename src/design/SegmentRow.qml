@@ -92,7 +92,7 @@ AbstractButton {
                     anchors.baseline: titleText.baseline
                     visible: root.segment.needsReview === true
                     text: "review?"
-                    fg: Theme.accent
+                    fg: Theme.text
                     bg: Theme.accentSoft
                 }
             }

@@ -22,7 +22,7 @@ ColumnLayout {
             text: root.modelData.time ?? ""
             textFormat: Text.PlainText
             font: Theme.mono(10)
-            color: Theme.textTertiary
+            color: Theme.textMuted
         }
 
         OutsideText {

@@ -52,7 +52,8 @@ Card {
                 Chip {
                     objectName: "billableChip"
                     text: root.project.billable ? "billable" : "non-billable"
-                    fg: root.project.billable ? Theme.accent : Theme.textSubtle
+                    // The accent on its own tint reads at 1.9:1 on this row in the dark.
+                    fg: Theme.text
                     bg: root.project.billable ? Theme.accentSoft : Theme.surfaceHi
                 }
 
@@ -85,7 +86,7 @@ Card {
                 visible: root.hints !== ""
                 source: "Matches " + root.hints
                 font: Theme.mono(11)
-                color: Theme.textTertiary
+                color: Theme.textMuted
             }
         }
 

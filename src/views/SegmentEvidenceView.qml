@@ -87,7 +87,7 @@ Card {
             Accessible.name: text
             textFormat: Text.PlainText
             font: Theme.mono(10)
-            color: Theme.textTertiary
+            color: Theme.textMuted
         }
 
         Repeater {
@@ -104,7 +104,7 @@ Card {
             text: "No frames captured for this range."
             textFormat: Text.PlainText
             font: Theme.font(12)
-            color: Theme.textTertiary
+            color: Theme.textMuted
         }
     }
 }

@@ -109,7 +109,8 @@ Rectangle {
                     Icon {
                         name: row.symbol
                         size: 16
-                        color: row.selected ? Theme.accent : Theme.textSubtle
+                        // On the highlight the accent reads at 1.4:1 in the dark appearance.
+                        color: row.selected ? Theme.text : Theme.textSubtle
                     }
 
                     Text {
