@@ -50,31 +50,10 @@ ThemedWindow {
         pages.active = true;
     }
 
-    header: TabBar {
+    header: SettingsTabBar {
         id: bar
 
-        background: Rectangle {
-            color: Theme.bg
-
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.border
-            }
-        }
-
-        Repeater {
-            model: window.tabs
-
-            TabButton {
-                required property var modelData
-
-                width: implicitWidth
-                text: modelData.title
-                focusPolicy: Qt.StrongFocus
-            }
-        }
+        tabs: window.tabs
     }
 
     Loader {

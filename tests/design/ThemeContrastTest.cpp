@@ -52,6 +52,8 @@ TEST(ThemeContrastTest, TextAndSymbolsReadOnTheirSurfaces) {
       {"the selected sidebar row's symbol", Token::text, Token::surfaceHi, Token::surfaceHi, 3.0},
       {"the outline of a heat-map day without activity", Token::textSubtle, Token::surface,
        Token::surface, 3.0},
+      {"a settings tab that is not selected", Token::textMuted, Token::bg, Token::bg, 4.5},
+      {"the accent line under the selected settings tab", Token::accent, Token::bg, Token::bg, 3.0},
   };
   for (const bool dark : {false, true}) {
     for (const auto& p : pairs) {
