@@ -20,6 +20,7 @@
 
 #include "app/AppCoreBridge.h"
 #include "app/CachedPermissions.h"
+#include "app/RendererChoice.h"
 #include "app/SingleInstance.h"
 #include "app/TavroApp.h"
 #include "app/ThreadRules.h"
@@ -203,6 +204,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.tavro.svg")));
   QApplication::setQuitOnLastWindowClosed(false);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
+  tavro::RendererChoice::apply();
 
   auto environment = std::make_shared<tavro::ProcessEnvironment>();
   const std::string folder = tavro::AppCore::defaultDataDir(*environment);
