@@ -14,6 +14,7 @@
 #include <malloc.h>
 
 #include "app/CoreBridge.h"
+#include "app/CoverWatch.h"
 #include "app/PanelPlacement.h"
 #include "app/Tray.h"
 #include "app/WindowActivation.h"
@@ -64,6 +65,7 @@ QQuickWindow* TavroApp::load(const QString& file) {
   // A hidden window keeps nothing to draw with: its scene graph and graphics context go
   // when it hides and are built again when it shows. With a software OpenGL they are tens
   // of megabytes, held all day by an app that mostly lives in the tray.
+  coverWatch_->watch(window);
   window->setPersistentGraphics(false);
   window->setPersistentSceneGraph(false);
   connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
@@ -85,6 +87,7 @@ QQuickWindow* TavroApp::load(const QString& file) {
 }
 
 bool TavroApp::start() {
+  coverWatch_ = new CoverWatch(this);
   engine_ = new QQmlEngine(this);
   EngineSetup::prepare(*engine_);
   interceptor_ = std::make_unique<LocalOnlyInterceptor>();

@@ -13,6 +13,7 @@ class QQmlEngine;
 namespace tavro {
 
 class CoreBridge;
+class CoverWatch;
 class Tray;
 
 // The interface of the running app: the main window "Tavro", the settings window, the tray
@@ -61,6 +62,7 @@ class TavroApp : public QObject {
   QPointer<QQuickWindow> settings_;
   QPointer<QQuickWindow> panel_;
   Tray* tray_ = nullptr;
+  CoverWatch* coverWatch_ = nullptr;
   std::unique_ptr<QQmlAbstractUrlInterceptor> interceptor_;
   // Where the panel was last asked for: the icon's geometry and the pointer.
   std::pair<QRect, QPoint> panelAnchor_;

@@ -24,11 +24,11 @@ Item {
     // The position (in the summary's order) of the one segment whose evidence is open.
     property int expanded: -1
 
+    // The core's live summary as this page last took it: while nobody can see the page it
+    // keeps the last one, so a summary published every few seconds redraws nothing unseen.
+    property var live: null
     // The live summary while recording (the page's own until the first one arrives).
-    readonly property var shown: {
-        const live = Core.liveSummary;
-        return Core.recording && live ? live : summary;
-    }
+    readonly property var shown: Core.recording && live ? live : summary
     readonly property bool hasSegments: (shown?.segments ?? []).length > 0
     readonly property bool bodyShown: Core.recording ? hasSegments : !!summary
     // The live narrative, unless it was written before the shown span began.
@@ -67,6 +67,14 @@ Item {
     onBodyShownChanged: if (!bodyShown)
         expanded = -1
     onShownChanged: categories = bodyShown ? Core.listCategories() : []
+    Binding {
+        target: page
+        property: "live"
+        value: Core.liveSummary
+        when: page.WindowPresence.onScreen
+        restoreMode: Binding.RestoreNone
+    }
+
     Component.onCompleted: {
         categories = bodyShown ? Core.listCategories() : [];
         if (!Core.recording)
@@ -182,7 +190,7 @@ Item {
                         summary: page.shown ?? ({})
                         liveNarrative: page.liveNarrative
                         nowMs: {
-                            Core.liveSummary;
+                            page.live;
                             Core.liveNarrative;
                             return Date.now();
                         }

@@ -10,7 +10,7 @@ Item {
 
     property real nowMs: Date.now()
     property real count: 0
-    readonly property bool onScreen: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property bool onScreen: WindowPresence.onScreen
 
     function redraw() {
         root.nowMs = Date.now();

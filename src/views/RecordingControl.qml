@@ -13,7 +13,7 @@ RowLayout {
     property real nowMs: 0
     property real count: 0
     property int tick: 0
-    readonly property bool onScreen: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property bool onScreen: WindowPresence.onScreen
 
     spacing: 10
 

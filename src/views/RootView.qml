@@ -14,7 +14,7 @@ Item {
     property bool proceeded: false
     readonly property var grants: Core.permissions
     readonly property bool onboarded: (grants.accessibility === true && grants.screenRecording === true) || proceeded
-    readonly property bool onScreen: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property bool onScreen: WindowPresence.onScreen
 
     ColumnLayout {
         anchors.fill: parent
