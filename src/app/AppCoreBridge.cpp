@@ -25,7 +25,11 @@ AppCoreBridge::AppCoreBridge(AppCore& core, QObject* parent) : CoreBridge(parent
   // Enough for a summary, an evidence card and a settings save at the same time; a view
   // that asks again while one runs waits its turn instead of starting another thread.
   pool_.setMaxThreadCount(3);
+  // One thread: the pages' changes land in the order they were made, and a read asked for
+  // after a change sees it.
+  dataThread_.setMaxThreadCount(1);
   core_.setListener([this](StateField field) { onStateChanged(field); });
+  AppCoreBridge::reloadData();
 }
 
 AppCoreBridge::~AppCoreBridge() {
@@ -36,10 +40,15 @@ AppCoreBridge::~AppCoreBridge() {
 void AppCoreBridge::finishRequests() {
   stop_.request_stop();
   pool_.clear();
+  dataThread_.clear();
   pool_.waitForDone();
+  dataThread_.waitForDone();
 }
 
-void AppCoreBridge::waitForRequests() { pool_.waitForDone(); }
+void AppCoreBridge::waitForRequests() {
+  pool_.waitForDone();
+  dataThread_.waitForDone();
+}
 
 void AppCoreBridge::setTrayAvailable(bool available) {
   if (trayAvailable_ == available) return;
@@ -89,10 +98,10 @@ void AppCoreBridge::onStateChanged(StateField field) {
 }
 
 template <typename Work, typename Deliver>
-int AppCoreBridge::runAsync(Work work, Deliver deliver) {
+int AppCoreBridge::runAsync(QThreadPool& pool, Work work, Deliver deliver) {
   const int token = ++nextToken_;
-  pool_.start([this, token, work = std::move(work), deliver = std::move(deliver),
-               stop = stop_.get_token()]() mutable {
+  pool.start([this, token, work = std::move(work), deliver = std::move(deliver),
+              stop = stop_.get_token()]() mutable {
     auto result = work(stop);
     // Queued to this object: dropped unanswered if the bridge is already going away.
     QMetaObject::invokeMethod(
@@ -188,93 +197,181 @@ qint64 AppCoreBridge::capturesCountSince(qint64 sinceMs) {
   return core_.capturesCountSince(sinceMs);
 }
 
-QVariantList AppCoreBridge::listCategories() {
-  return RecordVariant::toList(core_.listCategories());
-}
-
-QVariantList AppCoreBridge::listClients() { return RecordVariant::toList(core_.listClients()); }
-
-QVariantList AppCoreBridge::listProjects() { return RecordVariant::toList(core_.listProjects()); }
-
 QVariantList AppCoreBridge::networkLog() { return RecordVariant::toList(core_.networkLog()); }
-
-QVariantList AppCoreBridge::editableRules() { return RecordVariant::toList(core_.editableRules()); }
-
-QVariantMap AppCoreBridge::projectTotals() {
-  QVariantMap out;
-  for (const auto& total : core_.projectTotals()) {
-    out.insert(QString::number(total.projectId),
-               QVariantMap{{QStringLiteral("ms"), static_cast<qint64>(total.ms)},
-                           {QStringLiteral("billableMs"), static_cast<qint64>(total.billableMs)}});
-  }
-  return out;
-}
-
-QVariantMap AppCoreBridge::providerSettings() {
-  return RecordVariant::toMap(core_.providerSettings());
-}
-
-QString AppCoreBridge::profileRole() { return qs(core_.profileRole()); }
-
-QString AppCoreBridge::profileSummary() { return qs(core_.profileSummary()); }
-
-bool AppCoreBridge::setProfileRole(const QString& text) {
-  return core_.setProfileRole(text.toStdString());
-}
-
-bool AppCoreBridge::setProfileSummary(const QString& text) {
-  return core_.setProfileSummary(text.toStdString());
-}
-
-qint64 AppCoreBridge::createClient(const QVariantMap& client) {
-  auto record = RecordVariant::fromMap<Client>(client);
-  return record ? core_.createClient(*record) : 0;
-}
-
-bool AppCoreBridge::updateClient(const QVariantMap& client) {
-  auto record = RecordVariant::fromMap<Client>(client);
-  return record && core_.updateClient(*record);
-}
-
-bool AppCoreBridge::archiveClient(qint64 id) { return core_.archiveClient(id); }
-
-qint64 AppCoreBridge::createProject(const QVariantMap& project) {
-  auto record = RecordVariant::fromMap<Project>(project);
-  return record ? core_.createProject(*record) : 0;
-}
-
-bool AppCoreBridge::updateProject(const QVariantMap& project) {
-  auto record = RecordVariant::fromMap<Project>(project);
-  return record && core_.updateProject(*record);
-}
-
-bool AppCoreBridge::archiveProject(qint64 id) { return core_.archiveProject(id); }
-
-bool AppCoreBridge::reclassifySegment(const QVariantMap& segment, const QString& category) {
-  auto record = RecordVariant::fromMap<SessionSegment>(segment);
-  return record && core_.reclassifySegment(*record, category.toStdString());
-}
-
-void AppCoreBridge::answerSuggestion(const QVariantMap& suggestion, const QString& category,
-                                     bool billable) {
-  if (auto s = RecordVariant::suggestionFromMap(suggestion)) {
-    core_.answerSuggestion(*s, category.toStdString(), billable);
-  }
-}
-
-void AppCoreBridge::dismissSuggestion(const QVariantMap& suggestion) {
-  if (auto s = RecordVariant::suggestionFromMap(suggestion)) core_.dismissSuggestion(*s);
-}
-
-void AppCoreBridge::refreshSuggestions() { core_.refreshSuggestions(); }
-
-void AppCoreBridge::forgetRule(const QString& matchValue) {
-  core_.forgetRule(matchValue.toStdString());
-}
 
 QVariant AppCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
   auto narrative = core_.liveNarrativeFor(spanFromMs);
   return narrative ? QVariant(RecordVariant::toMap(*narrative)) : QVariant();
+}
+
+// --- The pages' data, on the data thread ---
+
+AppCoreBridge::Data AppCoreBridge::readData(unsigned parts) {
+  Data read;
+  if ((parts & kCatalog) != 0) {
+    read.categories = RecordVariant::toList(core_.listCategories());
+    read.clients = RecordVariant::toList(core_.listClients());
+    read.projects = RecordVariant::toList(core_.listProjects());
+    for (const auto& total : core_.projectTotals()) {
+      read.projectTotals.insert(
+          QString::number(total.projectId),
+          QVariantMap{{QStringLiteral("ms"), static_cast<qint64>(total.ms)},
+                      {QStringLiteral("billableMs"), static_cast<qint64>(total.billableMs)}});
+    }
+  }
+  if ((parts & kRules) != 0) read.editableRules = RecordVariant::toList(core_.editableRules());
+  if ((parts & kProfile) != 0) {
+    read.profileRole = qs(core_.profileRole());
+    read.profileSummary = qs(core_.profileSummary());
+  }
+  if ((parts & kProvider) != 0) {
+    read.providerSettings = RecordVariant::toMap(core_.providerSettings());
+  }
+  return read;
+}
+
+void AppCoreBridge::publishData(const Data& read, unsigned parts) {
+  auto take = [](auto& field, const auto& value, void (AppCoreBridge::*changed)(),
+                 AppCoreBridge* self) {
+    if (field == value) return;
+    field = value;
+    Q_EMIT(self->*changed)();
+  };
+  auto settled = [&](unsigned part, int index) {
+    return (parts & part) != 0 && changing_.at(index) == 0;
+  };
+  if (settled(kCatalog, 0)) {
+    take(data_.categories, read.categories, &AppCoreBridge::categoriesChanged, this);
+    take(data_.clients, read.clients, &AppCoreBridge::clientsChanged, this);
+    take(data_.projects, read.projects, &AppCoreBridge::projectsChanged, this);
+    take(data_.projectTotals, read.projectTotals, &AppCoreBridge::projectTotalsChanged, this);
+  }
+  if (settled(kRules, 1)) {
+    take(data_.editableRules, read.editableRules, &AppCoreBridge::editableRulesChanged, this);
+  }
+  if (settled(kProfile, 2)) {
+    take(data_.profileRole, read.profileRole, &AppCoreBridge::profileRoleChanged, this);
+    take(data_.profileSummary, read.profileSummary, &AppCoreBridge::profileSummaryChanged, this);
+  }
+  if (settled(kProvider, 3)) {
+    take(data_.providerSettings, read.providerSettings, &AppCoreBridge::providerSettingsChanged,
+         this);
+  }
+}
+
+template <typename Change>
+int AppCoreBridge::runChange(unsigned parts, Change change) {
+  for (int i = 0; i < kDataParts; ++i) {
+    if ((parts & (1U << i)) != 0) ++changing_.at(i);
+  }
+  return runAsync(
+      dataThread_,
+      [this, parts, change = std::move(change)](const std::stop_token&) mutable {
+        const bool ok = change();
+        return std::make_pair(ok, readData(parts));
+      },
+      [this, parts](int token, const std::pair<bool, Data>& result) {
+        for (int i = 0; i < kDataParts; ++i) {
+          if ((parts & (1U << i)) != 0) --changing_.at(i);
+        }
+        publishData(result.second, parts);
+        Q_EMIT changeDone(token, result.first);
+      });
+}
+
+void AppCoreBridge::reloadData() {
+  runAsync(
+      dataThread_, [this](const std::stop_token&) { return readData(kAllData); },
+      [this](int, const Data& read) { publishData(read, kAllData); });
+}
+
+void AppCoreBridge::refreshSuggestions() {
+  runAsync(
+      dataThread_,
+      [this](const std::stop_token&) {
+        core_.refreshSuggestions();
+        return true;
+      },
+      [](int, bool) {});
+}
+
+void AppCoreBridge::answerSuggestion(const QVariantMap& suggestion, const QString& category,
+                                     bool billable) {
+  runChange(kRules, [this, s = RecordVariant::suggestionFromMap(suggestion),
+                     category = category.toStdString(),
+                     billable] { return s && core_.answerSuggestion(*s, category, billable); });
+}
+
+void AppCoreBridge::dismissSuggestion(const QVariantMap& suggestion) {
+  runChange(0, [this, s = RecordVariant::suggestionFromMap(suggestion)] {
+    if (s) core_.dismissSuggestion(*s);
+    return s.has_value();
+  });
+}
+
+int AppCoreBridge::setProfileRole(const QString& text) {
+  // Shown at once, as typed; the read after the write puts back what the store kept.
+  if (data_.profileRole != text) {
+    data_.profileRole = text;
+    Q_EMIT profileRoleChanged();
+  }
+  return runChange(kProfile,
+                   [this, text = text.toStdString()] { return core_.setProfileRole(text); });
+}
+
+int AppCoreBridge::setProfileSummary(const QString& text) {
+  if (data_.profileSummary != text) {
+    data_.profileSummary = text;
+    Q_EMIT profileSummaryChanged();
+  }
+  return runChange(kProfile,
+                   [this, text = text.toStdString()] { return core_.setProfileSummary(text); });
+}
+
+int AppCoreBridge::createClient(const QVariantMap& client) {
+  return runChange(kCatalog, [this, record = RecordVariant::fromMap<Client>(client)] {
+    return record && core_.createClient(*record) > 0;
+  });
+}
+
+int AppCoreBridge::updateClient(const QVariantMap& client) {
+  return runChange(kCatalog, [this, record = RecordVariant::fromMap<Client>(client)] {
+    return record && core_.updateClient(*record);
+  });
+}
+
+int AppCoreBridge::archiveClient(qint64 id) {
+  return runChange(kCatalog, [this, id] { return core_.archiveClient(id); });
+}
+
+int AppCoreBridge::createProject(const QVariantMap& project) {
+  return runChange(kCatalog, [this, record = RecordVariant::fromMap<Project>(project)] {
+    return record && core_.createProject(*record) > 0;
+  });
+}
+
+int AppCoreBridge::updateProject(const QVariantMap& project) {
+  return runChange(kCatalog, [this, record = RecordVariant::fromMap<Project>(project)] {
+    return record && core_.updateProject(*record);
+  });
+}
+
+int AppCoreBridge::archiveProject(qint64 id) {
+  return runChange(kCatalog, [this, id] { return core_.archiveProject(id); });
+}
+
+int AppCoreBridge::reclassifySegment(const QVariantMap& segment, const QString& category) {
+  // Blocks of the segment may change category and billable time: the totals too.
+  return runChange(kRules | kCatalog,
+                   [this, record = RecordVariant::fromMap<SessionSegment>(segment),
+                    category = category.toStdString()] {
+                     return record && core_.reclassifySegment(*record, category);
+                   });
+}
+
+int AppCoreBridge::forgetRule(const QString& matchValue) {
+  return runChange(kRules,
+                   [this, value = matchValue.toStdString()] { return core_.forgetRule(value); });
 }
 
 // --- Settings pages ---
@@ -288,6 +385,7 @@ bool AppCoreBridge::hostedServiceConfigured() {
 
 int AppCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
   return runAsync(
+      pool_,
       [this, fromMs, toMs](const std::stop_token& stop) {
         return RecordVariant::toMap(core_.synthesizeCached(fromMs, toMs, stop));
       },
@@ -297,6 +395,7 @@ int AppCoreBridge::summarizeSession(qint64 fromMs, qint64 toMs) {
 int AppCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs, const QString& model) {
   auto record = RecordVariant::fromMap<SessionSegment>(segment);
   return runAsync(
+      pool_,
       [this, record, endMs, model = model.toStdString()](const std::stop_token&) {
         if (!record) return RecordVariant::toMap(SegmentEvidence{});
         return RecordVariant::toMap(core_.segmentEvidence(*record, endMs, model));
@@ -306,6 +405,7 @@ int AppCoreBridge::segmentEvidence(const QVariantMap& segment, qint64 endMs, con
 
 int AppCoreBridge::generateRecap(qint64 fromMs, qint64 toMs) {
   return runAsync(
+      pool_,
       [this, fromMs, toMs](std::stop_token stop) {
         const RecapResult result = core_.generateRecap(fromMs, toMs, std::move(stop));
         QVariantMap map = RecordVariant::toMap(result.recap);
@@ -319,6 +419,7 @@ int AppCoreBridge::runAttribution(qint64 fromMs, qint64 toMs, const QString& int
   std::optional<std::string> text;
   if (!intent.isEmpty()) text = intent.toStdString();
   return runAsync(
+      pool_,
       [this, fromMs, toMs, text](const std::stop_token& stop) {
         return core_.runAttributionSync(fromMs, toMs, text, stop);
       },
@@ -331,6 +432,7 @@ int AppCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project)
   std::optional<std::string> repo;
   if (!project.isNull() && project.isValid()) repo = project.toString().toStdString();
   return runAsync(
+      pool_,
       [this, fromMs, toMs, repo](const std::stop_token&) {
         return RecordVariant::toMap(core_.overview(fromMs, toMs, repo));
       },
@@ -344,12 +446,16 @@ int AppCoreBridge::setProviderSettings(const QVariantMap& update) {
   const QVariant key = update.value(QStringLiteral("byokApiKey"));
   if (record && key.isValid() && !key.isNull()) record->byokApiKey = key.toString().toStdString();
   return runAsync(
+      pool_,
       [this, record](const std::stop_token&) {
-        if (!record) return ProviderSettingsResult{false, "The settings could not be read."};
-        return core_.setProviderSettings(*record);
+        ProviderSettingsResult result{false, "The settings could not be read."};
+        if (record) result = core_.setProviderSettings(*record);
+        // What holds now, for every view of the settings, before the page hears the answer.
+        return std::make_pair(result, readData(kProvider));
       },
-      [this](int token, const ProviderSettingsResult& result) {
-        Q_EMIT providerSettingsSaved(token, result.ok, qs(result.message));
+      [this](int token, const std::pair<ProviderSettingsResult, Data>& answer) {
+        publishData(answer.second, kProvider);
+        Q_EMIT providerSettingsSaved(token, answer.first.ok, qs(answer.first.message));
       });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QThreadPool>
+#include <array>
 #include <stop_token>
 
 #include "app/CoreBridge.h"
@@ -12,9 +13,11 @@ class AppCore;
 enum class StateField;
 
 // The real `Core`: mirrors AppCore's published state (through its listener, on the main
-// thread) and forwards calls. Work that may block runs on a pool of its own, never on the
-// GUI thread or a loop thread; at destruction that work is asked to stop and waited for,
-// so the core outlives every call into it.
+// thread) and forwards calls. Nothing that reaches the database or the keyring runs on the
+// GUI thread: slow work (summaries, evidence, recaps, attribution, the provider settings)
+// runs on a pool of its own, the pages' reads and changes on one thread of their own, one
+// after another in the order asked for. At destruction that work is asked to stop and
+// waited for, so the core outlives every call into it.
 class AppCoreBridge : public CoreBridge {
   Q_OBJECT
  public:
@@ -35,6 +38,14 @@ class AppCoreBridge : public CoreBridge {
   bool storeTemporary() const override;
   QString storeProblem() const override;
   bool consentNotSaved() const override;
+  QVariantList categories() const override { return data_.categories; }
+  QVariantList clients() const override { return data_.clients; }
+  QVariantList projects() const override { return data_.projects; }
+  QVariantMap projectTotals() const override { return data_.projectTotals; }
+  QVariantList editableRules() const override { return data_.editableRules; }
+  QString profileRole() const override { return data_.profileRole; }
+  QString profileSummary() const override { return data_.profileSummary; }
+  QVariantMap providerSettings() const override { return data_.providerSettings; }
   bool trayAvailable() const override { return trayAvailable_; }
   bool canCheckForUpdates() const override { return updater_.canCheckForUpdates(); }
 
@@ -52,30 +63,24 @@ class AppCoreBridge : public CoreBridge {
   void openSettings() override;
   void quit() override;
   qint64 capturesCountSince(qint64 sinceMs) override;
-  QVariantList listCategories() override;
-  QVariantList listClients() override;
-  QVariantList listProjects() override;
   QVariantList networkLog() override;
-  QVariantList editableRules() override;
-  QVariantMap projectTotals() override;
-  QVariantMap providerSettings() override;
-  QString profileRole() override;
-  QString profileSummary() override;
-  bool setProfileRole(const QString& text) override;
-  bool setProfileSummary(const QString& text) override;
-  qint64 createClient(const QVariantMap& client) override;
-  bool updateClient(const QVariantMap& client) override;
-  bool archiveClient(qint64 id) override;
-  qint64 createProject(const QVariantMap& project) override;
-  bool updateProject(const QVariantMap& project) override;
-  bool archiveProject(qint64 id) override;
-  bool reclassifySegment(const QVariantMap& segment, const QString& category) override;
+  QVariant liveNarrativeFor(qint64 spanFromMs) override;
+
+  void reloadData() override;
+  void refreshSuggestions() override;
   void answerSuggestion(const QVariantMap& suggestion, const QString& category,
                         bool billable) override;
   void dismissSuggestion(const QVariantMap& suggestion) override;
-  void refreshSuggestions() override;
-  void forgetRule(const QString& matchValue) override;
-  QVariant liveNarrativeFor(qint64 spanFromMs) override;
+  int setProfileRole(const QString& text) override;
+  int setProfileSummary(const QString& text) override;
+  int createClient(const QVariantMap& client) override;
+  int updateClient(const QVariantMap& client) override;
+  int archiveClient(qint64 id) override;
+  int createProject(const QVariantMap& project) override;
+  int updateProject(const QVariantMap& project) override;
+  int archiveProject(qint64 id) override;
+  int reclassifySegment(const QVariantMap& segment, const QString& category) override;
+  int forgetRule(const QString& matchValue) override;
 
   bool hostedServiceConfigured() override;
 
@@ -86,7 +91,8 @@ class AppCoreBridge : public CoreBridge {
   int overview(qint64 fromMs, qint64 toMs, const QVariant& project) override;
   int setProviderSettings(const QVariantMap& update) override;
 
-  // Waits until every request started so far has answered (tests).
+  // Waits until every request started so far has answered and its answer was handed to the
+  // main thread's queue (tests).
   void waitForRequests();
   // Asks running requests to stop, drops queued ones and waits for the rest; no request
   // touches the core afterwards. The destructor does the same.
@@ -98,18 +104,52 @@ class AppCoreBridge : public CoreBridge {
   void openSettingsRequested();
 
  private:
+  // What the pages list of the database, as published; read together off the GUI thread.
+  struct Data {
+    QVariantList categories;
+    QVariantList clients;
+    QVariantList projects;
+    QVariantMap projectTotals;
+    QVariantList editableRules;
+    QString profileRole;
+    QString profileSummary;
+    QVariantMap providerSettings;
+  };
+  // Parts of Data, read and published together.
+  enum DataPart : unsigned {
+    kCatalog = 1,  // categories, clients, projects, project totals
+    kRules = 2,
+    kProfile = 4,
+    kProvider = 8,
+    kAllData = 15,
+  };
+  static constexpr int kDataParts = 4;
+
   void onStateChanged(StateField field);
-  // Runs work(stop) on the pool and hands its result to deliver(token, result) on the
-  // main thread; returns the token.
+  // Runs work(stop) on `pool` and hands its result to deliver(token, result) on the main
+  // thread; returns the token.
   template <typename Work, typename Deliver>
-  int runAsync(Work work, Deliver deliver);
+  int runAsync(QThreadPool& pool, Work work, Deliver deliver);
+  // Runs change() on the data thread, reads `parts` again after it and publishes them; the
+  // answer is changeDone(token, change's result).
+  template <typename Change>
+  int runChange(unsigned parts, Change change);
+  // Data thread.
+  Data readData(unsigned parts);
+  // Main thread: takes the parts read, except those a change still on its way will read
+  // again (an older read would undo, for a moment, what the change did).
+  void publishData(const Data& read, unsigned parts);
 
   AppCore& core_;
   Updater updater_;
   QThreadPool pool_;
+  QThreadPool dataThread_;
   std::stop_source stop_;
   int nextToken_ = 0;
   bool trayAvailable_ = false;
+  Data data_;
+  // Changes asked for and not yet answered, per part they change.
+  std::array<int, kDataParts> changing_{};
 };
 
 }  // namespace tavro

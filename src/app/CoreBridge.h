@@ -17,6 +17,12 @@ namespace tavro {
 // field names. The app installs the real bridge, QML tests a fake one, before any engine
 // first asks for `Core`. Asynchronous operations return a request token at once and answer
 // with a signal carrying it; a view ignores answers to tokens that are not its latest.
+//
+// Nothing here waits on the database: what the pages list of it (categories, clients and
+// projects, rules, the profile, the provider settings) is published like the core's state,
+// read again off the GUI thread after every change made through here and whenever a view
+// asks with reloadData(); changes run off the GUI thread, in the order they were asked
+// for, and answer with changeDone.
 class CoreBridge : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(Core)
@@ -34,6 +40,18 @@ class CoreBridge : public QObject {
   Q_PROPERTY(bool storeTemporary READ storeTemporary NOTIFY storeTemporaryChanged)
   Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
   Q_PROPERTY(bool consentNotSaved READ consentNotSaved NOTIFY consentNotSavedChanged)
+  // Unarchived categories (by ordering, then name), clients and projects (by name); the
+  // hours attributed per project, keyed by its id as text: {ms, billableMs}.
+  Q_PROPERTY(QVariantList categories READ categories NOTIFY categoriesChanged)
+  Q_PROPERTY(QVariantList clients READ clients NOTIFY clientsChanged)
+  Q_PROPERTY(QVariantList projects READ projects NOTIFY projectsChanged)
+  Q_PROPERTY(QVariantMap projectTotals READ projectTotals NOTIFY projectTotalsChanged)
+  // The correction rules the user may remove.
+  Q_PROPERTY(QVariantList editableRules READ editableRules NOTIFY editableRulesChanged)
+  Q_PROPERTY(QString profileRole READ profileRole NOTIFY profileRoleChanged)
+  Q_PROPERTY(QString profileSummary READ profileSummary NOTIFY profileSummaryChanged)
+  // {mode, byokBaseUrl?, hasKey}: what is stored, never the key.
+  Q_PROPERTY(QVariantMap providerSettings READ providerSettings NOTIFY providerSettingsChanged)
   Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
   Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
 
@@ -58,6 +76,14 @@ class CoreBridge : public QObject {
   [[nodiscard]] virtual bool storeTemporary() const = 0;
   [[nodiscard]] virtual QString storeProblem() const = 0;
   [[nodiscard]] virtual bool consentNotSaved() const = 0;
+  [[nodiscard]] virtual QVariantList categories() const = 0;
+  [[nodiscard]] virtual QVariantList clients() const = 0;
+  [[nodiscard]] virtual QVariantList projects() const = 0;
+  [[nodiscard]] virtual QVariantMap projectTotals() const = 0;
+  [[nodiscard]] virtual QVariantList editableRules() const = 0;
+  [[nodiscard]] virtual QString profileRole() const = 0;
+  [[nodiscard]] virtual QString profileSummary() const = 0;
+  [[nodiscard]] virtual QVariantMap providerSettings() const = 0;
   [[nodiscard]] virtual bool trayAvailable() const = 0;
   [[nodiscard]] virtual bool canCheckForUpdates() const = 0;
 
@@ -76,32 +102,30 @@ class CoreBridge : public QObject {
   Q_INVOKABLE virtual void openSettings() = 0;
   Q_INVOKABLE virtual void quit() = 0;
   Q_INVOKABLE virtual qint64 capturesCountSince(qint64 sinceMs) = 0;
-  Q_INVOKABLE virtual QVariantList listCategories() = 0;
-  Q_INVOKABLE virtual QVariantList listClients() = 0;
-  Q_INVOKABLE virtual QVariantList listProjects() = 0;
   Q_INVOKABLE virtual QVariantList networkLog() = 0;
-  Q_INVOKABLE virtual QVariantList editableRules() = 0;
-  // Key: the project id as text; value: {ms, billableMs}.
-  Q_INVOKABLE virtual QVariantMap projectTotals() = 0;
-  Q_INVOKABLE virtual QVariantMap providerSettings() = 0;
-  Q_INVOKABLE virtual QString profileRole() = 0;
-  Q_INVOKABLE virtual QString profileSummary() = 0;
-  Q_INVOKABLE virtual bool setProfileRole(const QString& text) = 0;
-  Q_INVOKABLE virtual bool setProfileSummary(const QString& text) = 0;
-  Q_INVOKABLE virtual qint64 createClient(const QVariantMap& client) = 0;
-  Q_INVOKABLE virtual bool updateClient(const QVariantMap& client) = 0;
-  Q_INVOKABLE virtual bool archiveClient(qint64 id) = 0;
-  Q_INVOKABLE virtual qint64 createProject(const QVariantMap& project) = 0;
-  Q_INVOKABLE virtual bool updateProject(const QVariantMap& project) = 0;
-  Q_INVOKABLE virtual bool archiveProject(qint64 id) = 0;
-  Q_INVOKABLE virtual bool reclassifySegment(const QVariantMap& segment,
-                                             const QString& category) = 0;
+  Q_INVOKABLE virtual QVariant liveNarrativeFor(qint64 spanFromMs) = 0;
+
+  // Reads the published database lists, the profile and the provider settings again.
+  Q_INVOKABLE virtual void reloadData() = 0;
+  // Reads the pending questions again; they arrive as pendingSuggestions.
+  Q_INVOKABLE virtual void refreshSuggestions() = 0;
+  // Each answers through pendingSuggestions.
   Q_INVOKABLE virtual void answerSuggestion(const QVariantMap& suggestion, const QString& category,
                                             bool billable) = 0;
   Q_INVOKABLE virtual void dismissSuggestion(const QVariantMap& suggestion) = 0;
-  Q_INVOKABLE virtual void refreshSuggestions() = 0;
-  Q_INVOKABLE virtual void forgetRule(const QString& matchValue) = 0;
-  Q_INVOKABLE virtual QVariant liveNarrativeFor(qint64 spanFromMs) = 0;
+
+  // Changes; each returns its token and answers with changeDone (ok: the store took it).
+  Q_INVOKABLE virtual int setProfileRole(const QString& text) = 0;
+  Q_INVOKABLE virtual int setProfileSummary(const QString& text) = 0;
+  Q_INVOKABLE virtual int createClient(const QVariantMap& client) = 0;
+  Q_INVOKABLE virtual int updateClient(const QVariantMap& client) = 0;
+  Q_INVOKABLE virtual int archiveClient(qint64 id) = 0;
+  Q_INVOKABLE virtual int createProject(const QVariantMap& project) = 0;
+  Q_INVOKABLE virtual int updateProject(const QVariantMap& project) = 0;
+  Q_INVOKABLE virtual int archiveProject(qint64 id) = 0;
+  Q_INVOKABLE virtual int reclassifySegment(const QVariantMap& segment,
+                                            const QString& category) = 0;
+  Q_INVOKABLE virtual int forgetRule(const QString& matchValue) = 0;
 
   // Settings pages.
   // Whether this build (or TAVRO_PROXY_URL) names a hosted model proxy.
@@ -130,6 +154,14 @@ class CoreBridge : public QObject {
   void storeTemporaryChanged();
   void storeProblemChanged();
   void consentNotSavedChanged();
+  void categoriesChanged();
+  void clientsChanged();
+  void projectsChanged();
+  void projectTotalsChanged();
+  void editableRulesChanged();
+  void profileRoleChanged();
+  void profileSummaryChanged();
+  void providerSettingsChanged();
   void trayAvailableChanged();
   void canCheckForUpdatesChanged();
 
@@ -140,6 +172,7 @@ class CoreBridge : public QObject {
   void attributionDone(int token, int written, bool busy);
   void overviewReady(int token, const QVariantMap& overview);
   void providerSettingsSaved(int token, bool ok, const QString& message);
+  void changeDone(int token, bool ok);
 };
 
 }  // namespace tavro

@@ -189,13 +189,16 @@ void AppCore::onMain(std::function<void()> fn) {
 
 void AppCore::setDiagnosticsConsent(bool on) {
   publish(&AppState::diagnosticsConsent, StateField::diagnosticsConsent, on);
-  const std::string wanted = on ? "1" : "0";
-  store_->settings().setSetting("diagnostics_consent", wanted);
-  // A choice that did not reach the database would be overturned at the next launch; for
-  // "off" that would mean uploads against the user's word.
-  const bool held = store_->settings().setting("diagnostics_consent") == wanted;
-  publish(&AppState::consentNotSaved, StateField::consentNotSaved, !held);
-  diagnostics_->setConsent(on);
+  storeWork_.post([this, on](const std::stop_token&) {
+    const std::string wanted = on ? "1" : "0";
+    store_->settings().setSetting("diagnostics_consent", wanted);
+    // A choice that did not reach the database would be overturned at the next launch;
+    // for "off" that would mean uploads against the user's word.
+    const bool held = store_->settings().setting("diagnostics_consent") == wanted;
+    onMain(
+        [this, held] { publish(&AppState::consentNotSaved, StateField::consentNotSaved, !held); });
+    diagnostics_->setConsent(on);
+  });
 }
 
 void AppCore::startRecording() {
@@ -276,7 +279,10 @@ void AppCore::shutdown() {
   shutDown_ = true;
   // The guard's thread may be about to post a shutdown notice: silence it first.
   if (parts_.terminationGuard) parts_.terminationGuard->setShutdownHandler(nullptr);
-  // A model call in progress is cut short; days not yet attributed keep their mark.
+  // The user's settings and the marks of days to attribute asked for so far are written;
+  // a model call in progress is cut short; days not yet attributed keep their mark.
+  storeWork_.drain();
+  storeWork_.stop();
   quickWork_.stop();
   attributionWork_.stop();
   stopLoops();

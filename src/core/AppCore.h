@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,9 +56,13 @@ class NetworkLog;
 // background loops. Qt-free; the Qt layer mirrors its state through one bridge object.
 //
 // Threads: the constructor, every operation marked "main" and the listener run on the main
-// thread; published state changes only there. The loops run on threads of their own and
-// reach the main thread only through the executor. shutdown() (also run by the destructor)
-// stops and joins every thread the core started.
+// thread; published state changes only there. After the constructor the main thread never
+// reaches the store (a database that another program holds would freeze the window): the
+// "main" operations hand their store work to a thread of the core, and every operation
+// that reads or writes the store is for other threads, publishing through the executor.
+// The loops run on threads of their own and reach the main thread only through the
+// executor. shutdown() (also run by the destructor) stops and joins every thread the core
+// started.
 class AppCore {
  public:
   using Listener = std::function<void(StateField)>;
@@ -86,8 +91,9 @@ class AppCore {
   // Called on the main thread after a published field changed. Main thread only.
   void setListener(Listener listener);
 
-  // Main. Stores the choice and tells diagnostics; when the stored value does not read
-  // back as written, diagnostics stay off and consentNotSaved is published.
+  // Main. Publishes the choice; then, off the main thread, stores it and tells diagnostics;
+  // when the stored value does not read back as written, diagnostics stay off and
+  // consentNotSaved is published.
   void setDiagnosticsConsent(bool on);
   // Main. Turns recording on (once) and takes the termination guard.
   void startRecording();
@@ -107,7 +113,7 @@ class AppCore {
   SessionSummary liveRollup(int64_t from, int64_t to);
   // Project names made canonical through the stored aliases.
   SessionSummary canonicalize(const SessionSummary& summary);
-  // Main. Recomputes the live summary in the background at once.
+  // Recomputes the live summary in the background at once, while recording. Any thread.
   void recomputeLiveNow();
   // The live narrative when it belongs to a span starting at `spanFromMs`; none when it was
   // written before that span began.
@@ -121,7 +127,7 @@ class AppCore {
                                        const std::optional<std::string>& intent,
                                        const std::stop_token& stop = {});
 
-  // --- Corrections and labelling questions (main) ---
+  // --- Corrections and labelling questions (never on the main thread) ---
 
   // Each change is one transaction with the drop of the summaries it makes stale, and
   // answers whether it held; one that did not hold changed nothing (an unanswered question
@@ -129,6 +135,8 @@ class AppCore {
   bool reclassifySegment(const SessionSegment& segment, const std::string& category);
   bool answerSuggestion(const Suggestion& suggestion, const std::string& category, bool billable);
   void dismissSuggestion(const Suggestion& suggestion);
+  // Reads the pending questions and publishes them; a read that another one overtook is
+  // not published.
   void refreshSuggestions();
   std::vector<ActivityRule> editableRules();
   bool forgetRule(const std::string& matchValue);
@@ -141,10 +149,12 @@ class AppCore {
 
   // --- Settings, permissions and data ---
 
-  void refreshPermissions();                       // main
-  void requestPermissions();                       // main
-  void setOffline(bool offline);                   // main
-  void setAppearance(AppearancePreference value);  // main
+  void refreshPermissions();      // main
+  void requestPermissions();      // main
+  void setOffline(bool offline);  // main
+  // Main; the choice is stored off the main thread.
+  void setAppearance(AppearancePreference value);
+  // The rest reads or writes the store: never on the main thread.
   ProviderSettingsView providerSettings();
   // May wait on the credential store: never on the main thread.
   ProviderSettingsResult setProviderSettings(const ProviderSettingsUpdate& update);
@@ -173,7 +183,8 @@ class AppCore {
   bool setDayIntent(const std::string& date, const std::string& text);
 
   // Blocks until the work the core handed to its own background threads so far is done:
-  // the live summary on demand, key look-ups, the attribution of recorded days (tests).
+  // the store work of "main" operations, the live summary on demand, key look-ups, the
+  // attribution of recorded days (tests).
   void drainBackgroundWork();
 
   // --- The services of the run ---
@@ -241,6 +252,10 @@ class AppCore {
 
   // Settings helpers: the presence of the user's key item, looked up off the main thread.
   void refreshKeyPresence();
+  // The pending questions, read now; `ticket` orders them against other reads.
+  std::vector<Suggestion> readPendingSuggestions(uint64_t& ticket);
+  // Main: publishes questions read with `ticket`, unless a later read was published.
+  void publishPendingSuggestions(std::vector<Suggestion> pending, uint64_t ticket);
   bool storeSetting(std::string_view key, const std::string& value);
 
   AppCoreParts parts_;
@@ -276,8 +291,15 @@ class AppCore {
   // Whether the user's key item exists, as last looked up; absent before the first look.
   mutable std::mutex keyPresenceLock_;
   std::optional<bool> keyPresent_;
-  // Short work handed off the main thread (the live summary on demand, key look-ups), and
-  // the attribution of recorded days after a stop or at launch. Both stop at shutdown.
+  // Tickets of the reads of the pending questions: handed out by any thread, the last one
+  // published kept on the main thread.
+  std::atomic<uint64_t> suggestionsRead_{0};
+  uint64_t suggestionsShown_ = 0;
+  // The store work of "main" operations (settings, the marks of days to attribute), in
+  // the order they were asked for; finished at shutdown. Short work handed off the main
+  // thread (the live summary on demand, key look-ups), and the attribution of recorded
+  // days after a stop or at launch; both stop at shutdown.
+  BackgroundQueue storeWork_{"tavro-store", 0};
   BackgroundQueue quickWork_{"tavro-live", 10};
   BackgroundQueue attributionWork_{"tavro-attribute", 10};
 };

@@ -139,18 +139,20 @@ std::optional<int64_t> AppCore::attributeSpan(int64_t from, int64_t to,
 }
 
 void AppCore::noteRecordingStarted() {
-  // An older mark stays: its days are still waiting.
-  if (!unattributedSince(store_->settings())) {
-    store_->settings().setSetting(kUnattributedSince, std::to_string(state_.recordingSinceMs));
-  }
+  storeWork_.post([this, start = state_.recordingSinceMs](const std::stop_token&) {
+    // An older mark stays: its days are still waiting.
+    if (!unattributedSince(store_->settings())) {
+      store_->settings().setSetting(kUnattributedSince, std::to_string(start));
+    }
+  });
 }
 
 void AppCore::startPostStopAttribution() {
-  const int64_t since =
-      std::min(unattributedSince(store_->settings()).value_or(state_.recordingSinceMs),
-               state_.recordingSinceMs);
-  attributionWork_.post(
-      [this, since](const std::stop_token& stop) { attributeRecordedDays(since, stop); });
+  attributionWork_.post([this, start = state_.recordingSinceMs](const std::stop_token& stop) {
+    // The start's own mark may not be written yet; the start itself counts all the same.
+    const int64_t since = std::min(unattributedSince(store_->settings()).value_or(start), start);
+    attributeRecordedDays(since, stop);
+  });
 }
 
 void AppCore::catchUpAttribution() {
@@ -186,18 +188,23 @@ void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop
     }
   }
   onMain([this, written, sinceMs] {
-    if (!written) {
-      // The mark goes back to the oldest time still waiting, also when setting it at the
-      // start failed.
-      const std::optional<int64_t> mark = unattributedSince(store_->settings());
-      if (!mark || *mark > sinceMs) {
-        store_->settings().setSetting(kUnattributedSince, std::to_string(sinceMs));
+    // Whether a recording started meanwhile is read here; the mark is written after the one
+    // that recording's start asked for.
+    std::optional<int64_t> running;
+    if (state_.recording) running = state_.recordingSinceMs;
+    storeWork_.post([this, written, sinceMs, running](const std::stop_token&) {
+      if (!written) {
+        // The mark goes back to the oldest time still waiting, also when setting it at the
+        // start failed.
+        const std::optional<int64_t> mark = unattributedSince(store_->settings());
+        if (!mark || *mark > sinceMs) {
+          store_->settings().setSetting(kUnattributedSince, std::to_string(sinceMs));
+        }
+        return;
       }
-      return;
-    }
-    // A recording started meanwhile keeps its own mark.
-    store_->settings().setSetting(kUnattributedSince,
-                                  state_.recording ? std::to_string(state_.recordingSinceMs) : "");
+      // A recording started meanwhile keeps its own mark.
+      store_->settings().setSetting(kUnattributedSince, running ? std::to_string(*running) : "");
+    });
   });
 }
 

@@ -46,9 +46,24 @@ void AppCore::dismissSuggestion(const Suggestion& suggestion) {
   refreshSuggestions();
 }
 
+std::vector<Suggestion> AppCore::readPendingSuggestions(uint64_t& ticket) {
+  ticket = ++suggestionsRead_;
+  return store_->rules().pendingSuggestions(kPendingQuestions);
+}
+
+void AppCore::publishPendingSuggestions(std::vector<Suggestion> pending, uint64_t ticket) {
+  // Reads run on several threads: one that began before another must not end up shown.
+  if (ticket < suggestionsShown_) return;
+  suggestionsShown_ = ticket;
+  publish(&AppState::pendingSuggestions, StateField::pendingSuggestions, std::move(pending));
+}
+
 void AppCore::refreshSuggestions() {
-  publish(&AppState::pendingSuggestions, StateField::pendingSuggestions,
-          store_->rules().pendingSuggestions(kPendingQuestions));
+  uint64_t ticket = 0;
+  std::vector<Suggestion> pending = readPendingSuggestions(ticket);
+  onMain([this, ticket, pending = std::move(pending)]() mutable {
+    publishPendingSuggestions(std::move(pending), ticket);
+  });
 }
 
 std::vector<ActivityRule> AppCore::editableRules() {

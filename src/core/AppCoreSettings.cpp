@@ -76,7 +76,9 @@ void AppCore::setOffline(bool offline) {
 
 void AppCore::setAppearance(AppearancePreference value) {
   publish(&AppState::appearance, StateField::appearance, value);
-  store_->settings().setSetting("appearance", rawValue(value));
+  storeWork_.post([this, value](const std::stop_token&) {
+    store_->settings().setSetting("appearance", rawValue(value));
+  });
 }
 
 ProviderSettingsView AppCore::providerSettings() {

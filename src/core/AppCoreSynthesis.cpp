@@ -39,6 +39,7 @@ std::string projectHint(const Hints& hints) {
 int64_t AppCore::startOfDay(int64_t ms) const { return UIFormat::startOfDayMs(ms); }
 
 void AppCore::drainBackgroundWork() {
+  storeWork_.drain();
   quickWork_.drain();
   attributionWork_.drain();
 }
@@ -157,19 +158,24 @@ void AppCore::publishLiveRollup(bool refreshQuestions) {
   const uint64_t generation = memCache_.generation();
   const int64_t now = parts_.clock->nowMs();
   SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
-  onMain([this, refreshQuestions, generation, summary = std::move(summary)]() mutable {
+  // Read here, not on the main thread, which never waits on the store.
+  uint64_t ticket = 0;
+  std::optional<std::vector<Suggestion>> pending;
+  if (refreshQuestions) pending = readPendingSuggestions(ticket);
+  onMain([this, generation, ticket, summary = std::move(summary),
+          pending = std::move(pending)]() mutable {
     // A stop the main thread has seen publishes nothing more. A rollup made with the rules
     // and projects of before a change would undo, for up to a tick, the one the change
     // asked for.
     if (!state_.recording || generation != memCache_.generation()) return;
     publish(&AppState::liveSummary, StateField::liveSummary,
             std::optional<SessionSummary>(std::move(summary)));
-    if (refreshQuestions) refreshSuggestions();
+    if (pending) publishPendingSuggestions(std::move(*pending), ticket);
   });
 }
 
 void AppCore::recomputeLiveNow() {
-  if (!state_.recording) return;
+  if (!recFlag_->get()) return;
   quickWork_.post([this](const std::stop_token&) { publishLiveRollup(false); });
 }
 

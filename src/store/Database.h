@@ -175,6 +175,11 @@ class Database {
     return access(Mode::None, std::forward<Fn>(fn));
   }
 
+  // Called on the accessing thread at the start of every access from now on, before it
+  // waits for anything; the app uses it to catch an access from its GUI thread, where a
+  // database held by another program would freeze the window.
+  void watchAccess(void (*watch)()) { watch_.store(watch); }
+
  private:
   enum class Mode { Read, Write, None };
   Database(SqliteConnection db, std::chrono::milliseconds busyTimeout);
@@ -189,6 +194,7 @@ class Database {
     if (owner_.load() == std::this_thread::get_id()) {
       throw DatabaseError(-1, "nested database access");
     }
+    if (auto* watch = watch_.load()) watch();
     std::lock_guard lock(mutex_);
     owner_.store(std::this_thread::get_id());
     struct Release {
@@ -217,6 +223,7 @@ class Database {
   DbConnection connection_;
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_;
+  std::atomic<void (*)()> watch_{nullptr};
 };
 
 }  // namespace tavro

@@ -34,6 +34,8 @@ class Store {
 
   // True when this store lives in memory only (its data is lost at quit).
   bool isInMemory() const { return inMemory_; }
+  // See Database::watchAccess.
+  void watchAccess(void (*watch)()) { db_->watchAccess(watch); }
 
   FrameStore& frames() { return frames_; }
   const FrameStore& frames() const { return frames_; }

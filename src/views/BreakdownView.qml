@@ -17,8 +17,10 @@ Item {
     property bool loading: false
     // The token of the latest load: older answers are ignored.
     property int request: -1
-    // Category records, read whenever the body is drawn anew.
-    property var categories: []
+    // Category records, as the core publishes them.
+    readonly property var categories: Core.categories
+    // The reclassification waiting for the store: {token, segment, name}.
+    property var reclassifying: null
     // The menu that moves a segment to another category.
     readonly property alias reclassifyMenu: reclassifyMenu
     // The position (in the summary's order) of the one segment whose evidence is open.
@@ -48,9 +50,15 @@ Item {
     }
 
     function reclassify(segment, name) {
-        if (!Core.reclassifySegment(segment, name))
-            return;
-        const billable = ViewText.billableFor(Core.listCategories(), name);
+        page.reclassifying = {
+            token: Core.reclassifySegment(segment, name),
+            segment: segment,
+            name: name
+        };
+    }
+
+    function reclassified(segment, name) {
+        const billable = ViewText.billableFor(page.categories, name);
         if (Core.recording) {
             Core.recomputeLiveNow();
             return;
@@ -66,7 +74,6 @@ Item {
 
     onBodyShownChanged: if (!bodyShown)
         expanded = -1
-    onShownChanged: categories = bodyShown ? Core.listCategories() : []
     Binding {
         target: page
         property: "live"
@@ -76,7 +83,7 @@ Item {
     }
 
     Component.onCompleted: {
-        categories = bodyShown ? Core.listCategories() : [];
+        Core.reloadData();
         if (!Core.recording)
             reload();
     }
@@ -87,6 +94,15 @@ Item {
         function onRecordingChanged() {
             if (!Core.recording)
                 page.reload();
+        }
+
+        function onChangeDone(token, ok) {
+            const asked = page.reclassifying;
+            if (!asked || token !== asked.token)
+                return;
+            page.reclassifying = null;
+            if (ok)
+                page.reclassified(asked.segment, asked.name);
         }
 
         function onSummaryReady(token, result) {

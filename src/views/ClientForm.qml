@@ -5,7 +5,8 @@ import Tavro.Design
 
 // Creates a client, or edits the name, default rate and currency of `existing` and keeps
 // its other fields. Emits `saved` once the store confirmed the write, then `done`; a write
-// the store refuses keeps the form and its input and says so.
+// the store refuses keeps the form and its input and says so. Until the store answers, the
+// form does not save again.
 Rectangle {
     id: root
 
@@ -15,7 +16,9 @@ Rectangle {
     // unchanged rather than read back from its shortened text.
     readonly property string loadedRate: existing ? BillingText.rateText(existing.defaultRate ?? null) : ""
     readonly property string rateProblem: BillingText.rateProblem(rateField.text)
-    readonly property bool canSave: BillingText.trimmed(nameField.text) !== "" && rateProblem === ""
+    // The save waiting for the store's answer; -1 when none is.
+    property int request: -1
+    readonly property bool canSave: BillingText.trimmed(nameField.text) !== "" && rateProblem === "" && request === -1
     property string failure
 
     signal saved
@@ -23,7 +26,7 @@ Rectangle {
 
     function save() {
         const name = BillingText.trimmed(nameField.text);
-        if (name === "" || rateProblem !== "")
+        if (name === "" || rateProblem !== "" || root.request !== -1)
             return;
         const rate = root.existing && rateField.text === root.loadedRate ? (root.existing.defaultRate ?? null) : BillingText.readRate(rateField.text);
         const client = root.existing ? Object.assign({}, root.existing) : {
@@ -37,7 +40,10 @@ Rectangle {
             delete client.defaultRate;
         else
             client.defaultRate = rate;
-        const ok = root.existing ? Core.updateClient(client) : Core.createClient(client) > 0;
+        root.request = root.existing ? Core.updateClient(client) : Core.createClient(client);
+    }
+
+    function finish(ok) {
         if (!ok) {
             root.failure = root.existing ? "Couldn't save the client: the database did not take the change. Your input is still here; try again." : "Couldn't create the client: the database did not take it. Your input is still here; try again.";
             return;
@@ -45,6 +51,17 @@ Rectangle {
         root.failure = "";
         root.saved();
         root.done();
+    }
+
+    Connections {
+        target: Core
+
+        function onChangeDone(token, ok) {
+            if (token !== root.request)
+                return;
+            root.request = -1;
+            root.finish(ok);
+        }
     }
 
     implicitWidth: 440

@@ -6,14 +6,15 @@ import Tavro.Design
 
 // The clients that are not archived, each as a card with its projects: billable flag,
 // rate, hours attributed so far and matching hints. Clients and projects are created and
-// edited in form sheets and archived from their menus, never deleted. Loads when it is
-// built and again after each of its own changes; it does not watch the database.
+// edited in form sheets and archived from their menus, never deleted. Shows what the core
+// publishes, read again when the page is built and after each change; it does not watch
+// the database.
 Item {
     id: root
 
-    property var clients: []
-    property var projects: []
-    property var totals: ({})
+    readonly property var clients: Core.clients
+    readonly property var projects: Core.projects
+    readonly property var totals: Core.projectTotals
     // The open form: {kind: "addClient" | "editClient" | "addProject" | "editProject",
     // client, project, clientId, currency}; null when none is open.
     property var sheet: null
@@ -23,9 +24,7 @@ Item {
     readonly property Popup archivePrompt: archiveDialog
 
     function reload() {
-        clients = Core.listClients();
-        projects = Core.listProjects();
-        totals = Core.projectTotals();
+        Core.reloadData();
     }
 
     function projectsFor(client) {
@@ -44,7 +43,6 @@ Item {
         if (count === 0) {
             if (client.id !== undefined && client.id !== null)
                 Core.archiveClient(client.id);
-            reload();
             return;
         }
         clientPendingArchive = client;
@@ -53,10 +51,8 @@ Item {
 
     function confirmArchive() {
         const client = clientPendingArchive;
-        if (client && client.id !== undefined && client.id !== null) {
+        if (client && client.id !== undefined && client.id !== null)
             Core.archiveClient(client.id);
-            reload();
-        }
         clientPendingArchive = null;
         archiveDialog.close();
     }
@@ -65,7 +61,6 @@ Item {
         if (project.id === undefined || project.id === null)
             return;
         Core.archiveProject(project.id);
-        reload();
     }
 
     function archiveMessage(client, count) {
@@ -289,7 +284,6 @@ Item {
         ClientForm {
             existing: root.sheet?.kind === "editClient" ? root.sheet.client : null
             radius: 12
-            onSaved: root.reload()
             onDone: sheetPopup.close()
         }
     }
@@ -304,7 +298,6 @@ Item {
             clientId: project ? project.clientId : (root.sheet?.clientId ?? 0)
             defaultCurrency: project ? project.currency : (root.sheet?.currency ?? "USD")
             radius: 12
-            onSaved: root.reload()
             onDone: sheetPopup.close()
         }
     }

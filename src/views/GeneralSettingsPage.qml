@@ -13,7 +13,7 @@ PageScroll {
     objectName: "generalPage"
 
     // The rules of source "user" and "learned", as the core lists them.
-    property var rules: []
+    readonly property var rules: Core.editableRules
 
     readonly property var appearanceCaptions: ({
             system: "Match the desktop's appearance setting automatically.",
@@ -26,13 +26,9 @@ PageScroll {
 
     function forget(matchValue) {
         Core.forgetRule(matchValue);
-        page.rules = Core.editableRules();
     }
 
-    Component.onCompleted: {
-        page.rules = Core.editableRules();
-        Preferences.reloadProfile();
-    }
+    Component.onCompleted: Core.reloadData()
 
     PageHeader {
         Layout.fillWidth: true

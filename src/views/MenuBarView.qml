@@ -10,13 +10,13 @@ Rectangle {
     id: root
 
     // The categories a question can be answered with (idle ones are never offered), read
-    // each time the panel opens.
-    property var categories: []
+    // again each time the panel opens.
+    readonly property var categories: Core.categories
     readonly property var answerable: categories.filter(c => c.isIdle !== true)
 
     // Called when the panel comes on screen.
     function load() {
-        root.categories = Core.listCategories();
+        Core.reloadData();
         Core.refreshSuggestions();
     }
 

@@ -98,71 +98,47 @@ void Preferences::setIntegrationsCalendar(bool on) { setValue(kCalendar, on); }
 
 CoreBridge* Preferences::core() const { return CoreBridge::instance(); }
 
-void Preferences::watchCore() {
+CoreBridge* Preferences::watchCore() {
   CoreBridge* bridge = core();
-  if (bridge == nullptr || bridge == watched_) return;
+  if (bridge == nullptr || bridge == watched_) return bridge;
   if (watched_ != nullptr) disconnect(watched_, nullptr, this, nullptr);
   watched_ = bridge;
-  // A save from either window changes what both show.
-  connect(bridge, &CoreBridge::providerSettingsSaved, this, &Preferences::reloadProvider);
+  // A change from either window, or a read that found another value, reaches both.
+  connect(bridge, &CoreBridge::profileRoleChanged, this, &Preferences::profileRoleChanged);
+  connect(bridge, &CoreBridge::profileSummaryChanged, this, &Preferences::profileSummaryChanged);
+  connect(bridge, &CoreBridge::providerSettingsChanged, this, &Preferences::providerChanged);
+  return bridge;
 }
 
 QString Preferences::profileRole() {
-  if (!role_) {
-    CoreBridge* bridge = core();
-    role_ = bridge != nullptr ? bridge->profileRole() : QString();
-  }
-  return *role_;
+  CoreBridge* bridge = watchCore();
+  return bridge != nullptr ? bridge->profileRole() : QString();
 }
 
 void Preferences::setProfileRole(const QString& text) {
-  CoreBridge* bridge = core();
-  if (bridge == nullptr) return;
-  const QString before = profileRole();
-  // What the store holds afterwards: the text, or what it kept when it refused the write.
-  role_ = bridge->setProfileRole(text) ? text : bridge->profileRole();
-  if (*role_ != before) Q_EMIT profileRoleChanged();
+  if (CoreBridge* bridge = watchCore()) bridge->setProfileRole(text);
 }
 
 QString Preferences::profileSummary() {
-  if (!summary_) {
-    CoreBridge* bridge = core();
-    summary_ = bridge != nullptr ? bridge->profileSummary() : QString();
-  }
-  return *summary_;
+  CoreBridge* bridge = watchCore();
+  return bridge != nullptr ? bridge->profileSummary() : QString();
 }
 
 void Preferences::setProfileSummary(const QString& text) {
-  CoreBridge* bridge = core();
-  if (bridge == nullptr) return;
-  const QString before = profileSummary();
-  summary_ = bridge->setProfileSummary(text) ? text : bridge->profileSummary();
-  if (*summary_ != before) Q_EMIT profileSummaryChanged();
+  if (CoreBridge* bridge = watchCore()) bridge->setProfileSummary(text);
 }
 
 void Preferences::reloadProfile() {
-  const std::optional<QString> role = role_;
-  const std::optional<QString> summary = summary_;
-  role_.reset();
-  summary_.reset();
-  if (profileRole() != role) Q_EMIT profileRoleChanged();
-  if (profileSummary() != summary) Q_EMIT profileSummaryChanged();
+  if (CoreBridge* bridge = watchCore()) bridge->reloadData();
 }
 
 QVariantMap Preferences::provider() {
-  watchCore();
-  if (!provider_) {
-    CoreBridge* bridge = core();
-    provider_ = bridge != nullptr ? bridge->providerSettings() : QVariantMap();
-  }
-  return *provider_;
+  CoreBridge* bridge = watchCore();
+  return bridge != nullptr ? bridge->providerSettings() : QVariantMap();
 }
 
 void Preferences::reloadProvider() {
-  watchCore();
-  const std::optional<QVariantMap> before = provider_;
-  provider_.reset();
-  if (provider() != before) Q_EMIT providerChanged();
+  if (CoreBridge* bridge = watchCore()) bridge->reloadData();
 }
 
 }  // namespace tavro

@@ -21,8 +21,8 @@ class CoreBridge;
 // made in the main window (and the reverse) while it is not being edited itself.
 // The day's intent, the reference sheet and the integration switches live in one QSettings
 // file in the XDG config folder, written at once; the profile and the AI provider settings
-// live in the database, reached through `Core`, and are mirrored here so every window
-// hears of a change.
+// live in the database: here they are what `Core` publishes of them, and a change goes to
+// `Core`, which writes it off the GUI thread.
 class Preferences : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -72,11 +72,11 @@ class Preferences : public QObject {
   void setProfileRole(const QString& text);
   QString profileSummary();
   void setProfileSummary(const QString& text);
-  // Reads the profile from the core again, announcing what changed.
+  // Has the profile read again; what changed is announced when the answer comes.
   Q_INVOKABLE void reloadProfile();
 
   QVariantMap provider();
-  // Reads the stored provider settings again, announcing a change.
+  // Has the stored provider settings read again, announced as for the profile.
   Q_INVOKABLE void reloadProvider();
 
   [[nodiscard]] bool integrationsGit() const;
@@ -104,16 +104,14 @@ class Preferences : public QObject {
 
  private:
   [[nodiscard]] CoreBridge* core() const;
-  void watchCore();
+  // The core, with its changes of the profile and provider settings passed on as ours.
+  CoreBridge* watchCore();
   // Writes and flushes, then announces the change when the value differs from before (or
   // `always`, for a day's intent whose key must exist even when empty).
   void store(const QString& key, const QVariant& value, bool always = false);
 
   std::unique_ptr<QSettings> settings_;
   std::optional<QDate> fixedDate_;
-  std::optional<QString> role_;
-  std::optional<QString> summary_;
-  std::optional<QVariantMap> provider_;
   CoreBridge* watched_ = nullptr;
 };
 

@@ -7,7 +7,9 @@ import Tavro.Design
 // hourly rate, currency, and the keywords and repository paths that attribute activity to
 // it. Everything else of the project, its application and domain hints included, stays as
 // it was. Emits `saved` once the store confirmed the write, then `done`; a write the store
-// refuses keeps the form and its input and says so.
+// refuses keeps the form and its input and says so. Until the store answers, the form does
+// not save again. While the store has not answered,
+// the form cannot be saved again.
 Rectangle {
     id: root
 
@@ -20,7 +22,9 @@ Rectangle {
     readonly property string loadedKeywords: (loadedHints.keywords ?? []).join(", ")
     readonly property string loadedRepos: (loadedHints.repoPaths ?? []).join(", ")
     readonly property string rateProblem: BillingText.rateProblem(rateField.text)
-    readonly property bool canSave: BillingText.trimmed(nameField.text) !== "" && rateProblem === ""
+    // The save waiting for the store's answer; -1 when none is.
+    property int request: -1
+    readonly property bool canSave: BillingText.trimmed(nameField.text) !== "" && rateProblem === "" && request === -1
     property bool billable: true
     property string failure
 
@@ -29,7 +33,7 @@ Rectangle {
 
     function save() {
         const name = BillingText.trimmed(nameField.text);
-        if (name === "" || rateProblem !== "")
+        if (name === "" || rateProblem !== "" || root.request !== -1)
             return;
         // Untouched fields keep the stored values exactly: the rate is not read back from
         // its shortened text, and hints the form shows unchanged are handed back as they
@@ -54,7 +58,10 @@ Rectangle {
             delete project.hourlyRate;
         else
             project.hourlyRate = rate;
-        const ok = root.existing ? Core.updateProject(project) : Core.createProject(project) > 0;
+        root.request = root.existing ? Core.updateProject(project) : Core.createProject(project);
+    }
+
+    function finish(ok) {
         if (!ok) {
             root.failure = root.existing ? "Couldn't save the project: the database did not take the change. Your input is still here; try again." : "Couldn't create the project: the database did not take it. Your input is still here; try again.";
             return;
@@ -62,6 +69,17 @@ Rectangle {
         root.failure = "";
         root.saved();
         root.done();
+    }
+
+    Connections {
+        target: Core
+
+        function onChangeDone(token, ok) {
+            if (token !== root.request)
+                return;
+            root.request = -1;
+            root.finish(ok);
+        }
     }
 
     implicitWidth: 480

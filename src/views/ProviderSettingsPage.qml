@@ -82,8 +82,8 @@ PageScroll {
         page.request = Core.setProviderSettings(update);
     }
 
+    // The stored settings were read again before the answer came.
     function finishSave(ok, message) {
-        Preferences.reloadProvider();
         page.takeSaved(Preferences.provider, ok, message);
     }
 

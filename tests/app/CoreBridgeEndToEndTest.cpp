@@ -1,6 +1,8 @@
 // The recorded day through the whole core and the bridge QML sees, on the test session's X
 // server, keyring and OCR engine, with the language model on a loopback endpoint. Time runs
-// sixty times faster than the wall clock, so minutes of recording take seconds.
+// sixty times faster than the wall clock, so minutes of recording take seconds. The test's
+// own thread stands for the GUI thread: it never enters the database (the test
+// environment's strict thread rules end the test otherwise).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,10 +16,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <future>
+#include <map>
 #include <regex>
 #include <sstream>
 
 #include "app/AppCoreBridge.h"
+#include "app/ThreadRules.h"
 #include "core/AppCore.h"
 #include "core/AttributionPrompt.h"
 #include "core/UIFormat.h"
@@ -187,14 +192,29 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
       .recognizer = std::make_shared<TesseractTextRecognizer>(),
       .credentials = std::make_shared<SecretServiceCredentialStore>("test-e2e"),
   });
+  ThreadRules::adoptGuiThread();
+  core.store().watchAccess(ThreadRules::storeEntered);
   AppCoreBridge bridge(core);
+  std::map<int, bool> answers;
+  QObject::connect(&bridge, &CoreBridge::changeDone,
+                   [&](int token, bool ok) { answers.emplace(token, ok); });
+  const auto held = [&](int token) {
+    return waitUntil([&] { return answers.count(token) > 0; }, 10s) && answers.at(token);
+  };
+  const auto idOf = [](const QVariantList& records, const QString& name) {
+    for (const QVariant& r : records) {
+      if (r.toMap()["name"] == name) return r.toMap()["id"].toLongLong();
+    }
+    return qint64{0};
+  };
 
   // The user's client and projects, through the bridge as the pages make them.
-  const qint64 client = bridge.createClient({{"name", "Acme"},
-                                             {"currency", "EUR"},
-                                             {"roundingIncrementMin", 0},
-                                             {"roundingMode", "nearest"},
-                                             {"archived", false}});
+  ASSERT_TRUE(held(bridge.createClient({{"name", "Acme"},
+                                        {"currency", "EUR"},
+                                        {"roundingIncrementMin", 0},
+                                        {"roundingMode", "nearest"},
+                                        {"archived", false}})));
+  const qint64 client = idOf(bridge.clients(), "Acme");
   ASSERT_GT(client, 0);
   const auto projectMap = [&](const QString& name, const QStringList& keywords) {
     return QVariantMap{{"clientId", client},
@@ -207,8 +227,10 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
                                              {"keywords", QVariant(keywords)},
                                              {"repoPaths", QVariantList{}}}}};
   };
-  const qint64 pelmora = bridge.createProject(projectMap("Pelmora", {"pelmora"}));
-  const qint64 acme = bridge.createProject(projectMap("Acme site", {}));
+  ASSERT_TRUE(held(bridge.createProject(projectMap("Pelmora", {"pelmora"}))));
+  ASSERT_TRUE(held(bridge.createProject(projectMap("Acme site", {}))));
+  const qint64 pelmora = idOf(bridge.projects(), "Pelmora");
+  const qint64 acme = idOf(bridge.projects(), "Acme site");
   ASSERT_GT(pelmora, 0);
   ASSERT_GT(acme, 0);
 
@@ -237,8 +259,13 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
   // Every frame read, the day is attributed again from the Context page's button.
   const qint64 dayStart = UIFormat::startOfDayMs(morning);
   const qint64 dayEnd = morning + qint64{14} * 3'600'000;
-  ASSERT_TRUE(waitUntil(
-      [&] { return core.store().frames().pendingFramesInRange(dayStart, dayEnd) == 0; }, 240s));
+  // Asked from a thread of its own: this one stands for the GUI thread.
+  const auto pendingFrames = [&] {
+    return std::async(std::launch::async,
+                      [&] { return core.store().frames().pendingFramesInRange(dayStart, dayEnd); })
+        .get();
+  };
+  ASSERT_TRUE(waitUntil([&] { return pendingFrames() == 0; }, 240s));
   // The attribution after the stop may still run (busy): then ask again.
   std::optional<std::pair<int, bool>> done;
   QObject::connect(&bridge, &CoreBridge::attributionDone, [&](int, int written, bool busy) {
@@ -264,6 +291,8 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
       },
       120s));
   EXPECT_GE(written, 2);
+  bridge.reloadData();
+  waitUntil([&] { return bridge.projectTotals().size() >= 2; }, 10s);
   const QVariantMap totals = bridge.projectTotals();
   ASSERT_TRUE(totals.contains(QString::number(pelmora))) << totals.keys().join(",").toStdString();
   ASSERT_TRUE(totals.contains(QString::number(acme))) << totals.keys().join(",").toStdString();
@@ -285,18 +314,19 @@ TEST(CoreBridgeEndToEnd, ARecordedSpanBecomesSummaryNarrativeBlocksAndAQuestion)
 
   // A question about the recurring application, answered through the bridge.
   bridge.refreshSuggestions();
-  const QVariantList questions = bridge.pendingSuggestions();
-  ASSERT_FALSE(questions.isEmpty());
-  const QVariantMap question = questions.first().toMap();
+  ASSERT_TRUE(waitUntil([&] { return !bridge.pendingSuggestions().isEmpty(); }, 10s));
+  const QVariantMap question = bridge.pendingSuggestions().first().toMap();
   bridge.answerSuggestion(question, "Client work", true);
+  const auto ruled = [&] {
+    for (const QVariant& r : bridge.editableRules()) {
+      if (r.toMap()["matchValue"] == question["subject"]) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(ruled, 10s));
   for (const QVariant& q : bridge.pendingSuggestions()) {
     EXPECT_NE(q.toMap()["subject"], question["subject"]);
   }
-  bool ruled = false;
-  for (const QVariant& r : bridge.editableRules()) {
-    ruled = ruled || r.toMap()["matchValue"] == question["subject"];
-  }
-  EXPECT_TRUE(ruled);
   EXPECT_GT(narratives, 0);
 }
 

@@ -185,8 +185,7 @@ TEST_F(PostStop, EveryRecordedDayFromItsOwnMidnight) {
   summaryAnswer = summaryReply("Work.", {{0, 59, "Client work", "Work"}});
   clock->set(nextDay + 30 * kMinute);
   core->stopRecording();
-  core->drainBackgroundWork();
-  main.runPending();
+  settle(*core);
   const auto days =
       query("SELECT start_ms >= " + std::to_string(nextDay) + " FROM work_block ORDER BY start_ms");
   EXPECT_EQ(days, (std::vector<std::string>{"0", "1"}));
@@ -241,8 +240,7 @@ TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
     if (!c.refusal.empty()) raw.exec(c.refusal);
     clock->set(c.stopAt);
     core->stopRecording();
-    core->drainBackgroundWork();
-    main.runPending();
+    settle(*core);
     EXPECT_TRUE(blocks().empty()) << c.fault;
     EXPECT_EQ(mark(), std::vector<std::string>{std::to_string(tenAm)}) << c.fault;
     if (!c.refusal.empty()) raw.exec("DROP TRIGGER refuse");
@@ -250,7 +248,7 @@ TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
     core.reset();
     clock->set(tenAm + 60 * kMinute);
     core = makeCore(true);
-    main.runPending();
+    settle(*core);
     EXPECT_EQ(blocks().size(), 1u) << c.fault;
     EXPECT_EQ(mark(), std::vector<std::string>{""}) << c.fault;
   }
@@ -260,6 +258,7 @@ TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
 TEST_F(PostStop, ARecordingEndedWithoutAStopIsCaughtUpAtLaunch) {
   frames(core->store(), tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");
   core->startRecording();
+  core->drainBackgroundWork();
   EXPECT_EQ(query("SELECT value FROM setting WHERE key='unattributed_since'"),
             std::vector<std::string>{std::to_string(tenAm)});
   core.reset();  // gone without a stop
@@ -267,7 +266,7 @@ TEST_F(PostStop, ARecordingEndedWithoutAStopIsCaughtUpAtLaunch) {
   summaryAnswer = summaryReply("Work.", {{0, 9, "Client work", "Work"}});
   clock->set(tenAm + 60 * kMinute);
   core = makeCore(true);
-  main.runPending();
+  settle(*core);
   EXPECT_EQ(blocks().size(), 1u);
   EXPECT_EQ(query("SELECT value FROM setting WHERE key='unattributed_since'"),
             std::vector<std::string>{""});

@@ -84,18 +84,21 @@ TEST_F(CorrectionsOnACore, AnsweringAndDismissingQuestions) {
   store.rules().upsertSuggestion("zoom", SuggestionKind::app, 20 * kMinute, "Standup", tenAm);
   store.rules().upsertSuggestion("slack", SuggestionKind::app, 10 * kMinute, "#general", tenAm);
   core->refreshSuggestions();
+  main.runPending();
   ASSERT_EQ(core->state().pendingSuggestions.size(), 3u);
   EXPECT_EQ(core->state().pendingSuggestions[0].subject, "figma");
   frames(store, tenAm, 2, "Code", "main.rs");
   core->synthesizeCached(dayStart, tenAm + kMinute);
 
   core->answerSuggestion(core->state().pendingSuggestions[0], "Design", true);
+  main.runPending();
   EXPECT_EQ(rules(), std::vector<std::string>{"figma|Design|1|user|1"});
   EXPECT_TRUE(query("SELECT from_ms FROM synth_cache").empty());
   ASSERT_EQ(core->state().pendingSuggestions.size(), 2u);
 
   core->synthesizeCached(dayStart, tenAm + kMinute);
   core->dismissSuggestion(core->state().pendingSuggestions[0]);
+  main.runPending();
   EXPECT_EQ(core->state().pendingSuggestions.size(), 1u);
   EXPECT_EQ(rules().size(), 1u);
   EXPECT_FALSE(query("SELECT from_ms FROM synth_cache").empty());  // dismissing keeps caches

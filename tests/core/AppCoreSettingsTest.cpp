@@ -306,6 +306,7 @@ TEST_F(Settings, ProfileAndAppearanceAreStoredAsGiven) {
   EXPECT_EQ(core->profileRole(), "  Engineer ");
   core->setAppearance(AppearancePreference::dark);
   EXPECT_EQ(core->state().appearance, AppearancePreference::dark);
+  core->drainBackgroundWork();
   EXPECT_EQ(core->store().settings().setting("appearance"), "dark");
   // The profile reaches the summary prompt trimmed and joined.
   frames(core->store(), tenAm - 10 * kMinute, 3, "Code", "main.rs");

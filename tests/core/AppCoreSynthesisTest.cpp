@@ -2,6 +2,7 @@
 // a loopback endpoint.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,14 @@ using namespace tavro::test;
 namespace {
 
 class CachedSynthesis : public CoreWorld {};
+
+// The thread a test runs the core's main thread on, and how often the store was entered
+// there (the store's access watch takes a plain function).
+std::atomic<std::thread::id> mainThreadOfTest;
+std::atomic<int> storeEntriesOnMain{0};
+void countStoreEntryOnMain() {
+  if (std::this_thread::get_id() == mainThreadOfTest.load()) ++storeEntriesOnMain;
+}
 
 TEST_F(CachedSynthesis, AnswersFromMemoryThenTheTableUntilAFrameIsEstimated) {
   {
@@ -101,6 +110,7 @@ TEST_F(CachedSynthesis, RecurringSubjectsBecomeQuestionsOnce) {
   summaryAnswer = summaryReply("Design and a call.", {{0, 23, "Design", "Logo"}});
   core->synthesizeCached(dayStart, tenAm);
   core->refreshSuggestions();
+  main.runPending();
   std::vector<std::string> subjects;
   for (const Suggestion& s : core->state().pendingSuggestions) subjects.push_back(s.subject);
   ASSERT_EQ(subjects.size(), 2u);
@@ -115,6 +125,7 @@ TEST_F(CachedSynthesis, RecurringSubjectsBecomeQuestionsOnce) {
   frames(core->store(), tenAm - 10 * kMinute, 3, "Figma", "Logo draft");
   core->synthesizeCached(dayStart, tenAm);
   core->refreshSuggestions();
+  main.runPending();
   EXPECT_TRUE(core->state().pendingSuggestions.empty());
   EXPECT_EQ(query("SELECT subject, status FROM activity_suggestion ORDER BY subject"),
             (std::vector<std::string>{"figma|answered", "zoom|dismissed"}));
@@ -142,6 +153,7 @@ TEST_F(CachedSynthesis, AChangeThatDoesNotHoldLeavesNothingBehind) {
   store.rules().upsertActivityRule("slack", "Comms", false, RuleSource::user, tenAm);
   store.rules().upsertSuggestion("figma", SuggestionKind::app, 10 * kMinute, "Logo", tenAm);
   core->refreshSuggestions();
+  main.runPending();
   ASSERT_EQ(core->state().pendingSuggestions.size(), 1u);
   const Suggestion question = core->state().pendingSuggestions[0];
   const int64_t client = core->createClient({.name = "Acme", .currency = "EUR"});
@@ -268,6 +280,7 @@ TEST_F(LiveLoops, ASummaryComputedBeforeARuleChangeIsNotPublishedAfterIt) {
   });
   core->startRecording();
   core->refreshSuggestions();
+  main.runPending();
   ASSERT_EQ(core->state().pendingSuggestions.size(), 1u);
   ASSERT_TRUE(sleeper->pass(5000));  // computed with no rule for figma, not yet shown
   ASSERT_TRUE(core->answerSuggestion(core->state().pendingSuggestions[0], "Admin", false));
@@ -379,6 +392,36 @@ TEST_F(LiveLoops, NarrativeComputedBeforeAStopIsNotPublishedAfterIt) {
   core->stopRecording();
   main.runPending();
   EXPECT_FALSE(core->state().liveNarrative);
+}
+
+// Once started, the core never waits on the database on its main thread, where a database
+// held by another program would freeze the window: the main operations hand their writes
+// to a thread of the core, and what the loops and the attribution post back to the main
+// thread was read before.
+TEST_F(LiveLoops, TheMainThreadNeverEntersTheStore) {
+  core->store().rules().upsertSuggestion("code", SuggestionKind::app, 12 * kMinute, "x", tenAm);
+  mainThreadOfTest = std::this_thread::get_id();
+  storeEntriesOnMain = 0;
+  core->store().watchAccess(countStoreEntryOnMain);
+
+  core->setAppearance(AppearancePreference::dark);
+  core->setDiagnosticsConsent(true);
+  core->startRecording();
+  ASSERT_TRUE(sleeper->pass(5000));
+  core->recomputeLiveNow();
+  settle(*core);
+  ASSERT_TRUE(core->state().liveSummary);
+  EXPECT_EQ(core->state().pendingSuggestions.size(), 1u);
+  clock->set(tenAm + 5 * kMinute);
+  core->stopRecording();
+  settle(*core);
+  EXPECT_EQ(storeEntriesOnMain.load(), 0);
+
+  // All of it reached the database all the same.
+  core->store().watchAccess(nullptr);
+  EXPECT_EQ(core->store().settings().setting("appearance"), "dark");
+  EXPECT_EQ(core->store().settings().setting("diagnostics_consent"), "1");
+  EXPECT_EQ(core->store().settings().setting("unattributed_since"), "");
 }
 
 }  // namespace

@@ -210,6 +210,7 @@ TEST_F(AppCoreTest, AnalyticsHashIsSixteenHexDigitsOfTheSaltedIdentifier) {
 TEST_F(AppCoreTest, ABuildWithoutAServiceStoresConsentButQueuesNothing) {
   AppCore core(parts());
   core.setDiagnosticsConsent(true);
+  core.drainBackgroundWork();
   core.diagnostics().reportDegraded("synthesis", "offline", {});
   core.diagnostics().waitForPasses();
   EXPECT_EQ(query("SELECT value FROM setting WHERE key='diagnostics_consent'"),
@@ -250,7 +251,9 @@ TEST_F(AppCoreConsentTest, SwitchingOnSendsTheQueueAndOffDeletesIt) {
   core.setListener([&](StateField f) { changes.push_back(f); });
 
   core.setDiagnosticsConsent(true);
+  core.drainBackgroundWork();
   core.diagnostics().waitForPasses();
+  main.runPending();
   EXPECT_EQ(query("SELECT value FROM setting WHERE key='diagnostics_consent'"),
             (std::vector<std::string>{"1"}));
   ASSERT_EQ(received().size(), 1u);
@@ -260,6 +263,8 @@ TEST_F(AppCoreConsentTest, SwitchingOnSendsTheQueueAndOffDeletesIt) {
 
   std::ofstream(queue) << "{\"reportType\":\"queued_later\"}\n";
   core.setDiagnosticsConsent(false);
+  core.drainBackgroundWork();
+  main.runPending();
   EXPECT_EQ(query("SELECT value FROM setting WHERE key='diagnostics_consent'"),
             (std::vector<std::string>{"0"}));
   EXPECT_FALSE(fs::exists(queue));
@@ -277,6 +282,8 @@ TEST_F(AppCoreConsentTest, ASwitchOffThatDidNotHoldKeepsDiagnosticsOffAndSaysSo)
   ASSERT_TRUE(core.state().diagnosticsConsent);
   core.setDiagnosticsConsent(false);
   EXPECT_FALSE(core.state().diagnosticsConsent);
+  core.drainBackgroundWork();
+  main.runPending();
   EXPECT_TRUE(core.state().consentNotSaved);
   core.diagnostics().reportDegraded("synthesis", "offline", {});
   core.diagnostics().waitForPasses();

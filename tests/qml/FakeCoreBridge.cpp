@@ -23,9 +23,25 @@ QVariantMap freshState() {
       {"storeTemporary", false},
       {"storeProblem", QString()},
       {"consentNotSaved", false},
+      {"categories", QVariantList()},
+      {"clients", QVariantList()},
+      {"projects", QVariantList()},
+      {"projectTotals", QVariantMap()},
+      {"editableRules", QVariantList()},
+      {"profileRole", QString()},
+      {"profileSummary", QString()},
+      {"providerSettings", QVariantMap()},
       {"trayAvailable", true},
       {"canCheckForUpdates", false},
   };
+}
+
+// The operations that change data: each answers with changeDone.
+const QStringList& changes() {
+  static const QStringList names = {
+      "setProfileRole", "setProfileSummary", "createClient",   "updateClient",      "archiveClient",
+      "createProject",  "updateProject",     "archiveProject", "reclassifySegment", "forgetRule"};
+  return names;
 }
 
 }  // namespace
@@ -39,7 +55,8 @@ void FakeCoreBridge::reset() {
   callArgs_.clear();
   lastTokens_.clear();
   operations_.clear();
-  results_ = {{"reclassifySegment", true}, {"writeResult", true}};
+  results_.clear();
+  for (const QString& change : changes()) results_.insert(change, true);
   systemPermissions_ = QVariant();
   // Announce what changed, so views of a previous test case see the fresh state.
   for (auto it = state_.constBegin(); it != state_.constEnd(); ++it) {
@@ -87,8 +104,12 @@ void FakeCoreBridge::answer(int token, const QVariant& result) {
     Q_EMIT attributionDone(token, map.value("written").toInt(), map.value("busy").toBool());
   }
   if (operation == "setProviderSettings") {
+    // What the store holds after the save is published before the answer, as the real
+    // bridge does.
+    if (map.contains("stored")) setState("providerSettings", map.value("stored"));
     Q_EMIT providerSettingsSaved(token, map.value("ok").toBool(), map.value("message").toString());
   }
+  if (changes().contains(operation)) Q_EMIT changeDone(token, result.toBool());
 }
 
 void FakeCoreBridge::log(const QString& name, const QVariantList& args) {
@@ -151,56 +172,14 @@ qint64 FakeCoreBridge::capturesCountSince(qint64 ms) {
   return data("capturesCountSince").toLongLong();
 }
 
-QVariantList FakeCoreBridge::listCategories() {
-  log("listCategories");
-  return data("listCategories").toList();
+int FakeCoreBridge::setProfileRole(const QString& role) {
+  setState("profileRole", role);
+  return request("setProfileRole", {role});
 }
 
-bool FakeCoreBridge::setProfileRole(const QString& role) {
-  log("setProfileRole", {role});
-  results_.insert("profileRole", role);
-  return true;
-}
-
-bool FakeCoreBridge::setProfileSummary(const QString& summary) {
-  log("setProfileSummary", {summary});
-  results_.insert("profileSummary", summary);
-  return true;
-}
-
-qint64 FakeCoreBridge::createClient(const QVariantMap& client) {
-  log("createClient", {client});
-  return data("createdId").toLongLong();
-}
-
-bool FakeCoreBridge::updateClient(const QVariantMap& client) {
-  log("updateClient", {client});
-  return data("writeResult").toBool();
-}
-
-bool FakeCoreBridge::archiveClient(qint64 id) {
-  log("archiveClient", {id});
-  return data("writeResult").toBool();
-}
-
-qint64 FakeCoreBridge::createProject(const QVariantMap& project) {
-  log("createProject", {project});
-  return data("createdId").toLongLong();
-}
-
-bool FakeCoreBridge::updateProject(const QVariantMap& project) {
-  log("updateProject", {project});
-  return data("writeResult").toBool();
-}
-
-bool FakeCoreBridge::archiveProject(qint64 id) {
-  log("archiveProject", {id});
-  return data("writeResult").toBool();
-}
-
-bool FakeCoreBridge::reclassifySegment(const QVariantMap& segment, const QString& category) {
-  log("reclassifySegment", {segment, category});
-  return data("reclassifySegment").toBool();
+int FakeCoreBridge::setProfileSummary(const QString& summary) {
+  setState("profileSummary", summary);
+  return request("setProfileSummary", {summary});
 }
 
 void FakeCoreBridge::removeSuggestion(const QVariantMap& suggestion) {

@@ -12,11 +12,13 @@
 namespace tavro {
 
 // The `Core` of QML tests. A test sets published state (`Core.setState("recording", true)`
-// emits `recordingChanged`) and what operations answer (`Core.setResult("listCategories",
-// [...])`), and reads back the calls made (`Core.calls()` names them in order,
-// `Core.callArgs("reclassifySegment")` gives each call's arguments). Slow work answers on
-// the next turn of the event loop with the result set for it, or, when none is set, waits
-// until the test answers its token (`Core.answer(Core.lastToken("summarizeSession"), {...})`).
+// emits `recordingChanged`; the database lists too: `Core.setState("categories", [...])`)
+// and what operations answer (`Core.setResult("reclassifySegment", false)`), and reads back
+// the calls made (`Core.calls()` names them in order, `Core.callArgs("reclassifySegment")`
+// gives each call's arguments). Requests and changes answer on the next turn of the event
+// loop with the result set for them (changes default to success), or, when none is set,
+// wait until the test answers the token (`Core.answer(Core.lastToken("summarizeSession"),
+// {...})`).
 class FakeCoreBridge : public CoreBridge {
   Q_OBJECT
   // What `refreshPermissions` reads, as the system would report it: {accessibility,
@@ -73,6 +75,26 @@ class FakeCoreBridge : public CoreBridge {
   [[nodiscard]] bool consentNotSaved() const override {
     return state_.value("consentNotSaved").toBool();
   }
+  [[nodiscard]] QVariantList categories() const override {
+    return state_.value("categories").toList();
+  }
+  [[nodiscard]] QVariantList clients() const override { return state_.value("clients").toList(); }
+  [[nodiscard]] QVariantList projects() const override { return state_.value("projects").toList(); }
+  [[nodiscard]] QVariantMap projectTotals() const override {
+    return state_.value("projectTotals").toMap();
+  }
+  [[nodiscard]] QVariantList editableRules() const override {
+    return state_.value("editableRules").toList();
+  }
+  [[nodiscard]] QString profileRole() const override {
+    return state_.value("profileRole").toString();
+  }
+  [[nodiscard]] QString profileSummary() const override {
+    return state_.value("profileSummary").toString();
+  }
+  [[nodiscard]] QVariantMap providerSettings() const override {
+    return state_.value("providerSettings").toMap();
+  }
   [[nodiscard]] bool trayAvailable() const override {
     return state_.value("trayAvailable").toBool();
   }
@@ -95,30 +117,31 @@ class FakeCoreBridge : public CoreBridge {
   void quit() override { log("quit"); }
 
   qint64 capturesCountSince(qint64 ms) override;
-  QVariantList listCategories() override;
-  QVariantList listClients() override { return data("listClients").toList(); }
-  QVariantList listProjects() override { return data("listProjects").toList(); }
   QVariantList networkLog() override { return data("networkLog").toList(); }
-  QVariantList editableRules() override { return data("editableRules").toList(); }
-  QVariantMap projectTotals() override { return data("projectTotals").toMap(); }
-  QVariantMap providerSettings() override { return data("providerSettings").toMap(); }
-  QString profileRole() override { return data("profileRole").toString(); }
-  QString profileSummary() override { return data("profileSummary").toString(); }
-  bool setProfileRole(const QString& role) override;
-  bool setProfileSummary(const QString& summary) override;
-  qint64 createClient(const QVariantMap& client) override;
-  bool updateClient(const QVariantMap& client) override;
-  bool archiveClient(qint64 id) override;
-  qint64 createProject(const QVariantMap& project) override;
-  bool updateProject(const QVariantMap& project) override;
-  bool archiveProject(qint64 id) override;
-  bool reclassifySegment(const QVariantMap& segment, const QString& category) override;
+  QVariant liveNarrativeFor(qint64 spanFromMs) override;
+
+  void reloadData() override { log("reloadData"); }
+  void refreshSuggestions() override { log("refreshSuggestions"); }
   void answerSuggestion(const QVariantMap& suggestion, const QString& category,
                         bool billable) override;
   void dismissSuggestion(const QVariantMap& suggestion) override;
-  void refreshSuggestions() override { log("refreshSuggestions"); }
-  void forgetRule(const QString& matchValue) override { log("forgetRule", {matchValue}); }
-  QVariant liveNarrativeFor(qint64 spanFromMs) override;
+  // The profile's fields show what was typed at once, as the real bridge does.
+  int setProfileRole(const QString& role) override;
+  int setProfileSummary(const QString& summary) override;
+  int createClient(const QVariantMap& client) override { return request("createClient", {client}); }
+  int updateClient(const QVariantMap& client) override { return request("updateClient", {client}); }
+  int archiveClient(qint64 id) override { return request("archiveClient", {id}); }
+  int createProject(const QVariantMap& project) override {
+    return request("createProject", {project});
+  }
+  int updateProject(const QVariantMap& project) override {
+    return request("updateProject", {project});
+  }
+  int archiveProject(qint64 id) override { return request("archiveProject", {id}); }
+  int reclassifySegment(const QVariantMap& segment, const QString& category) override {
+    return request("reclassifySegment", {segment, category});
+  }
+  int forgetRule(const QString& matchValue) override { return request("forgetRule", {matchValue}); }
 
   bool hostedServiceConfigured() override { return data("hostedServiceConfigured").toBool(); }
 

@@ -115,9 +115,9 @@ TestCase {
 
     function init() {
         Core.reset();
-        Core.setResult("listClients", [acme, beta]);
-        Core.setResult("listProjects", [billing, zeta]);
-        Core.setResult("projectTotals", {
+        Core.setState("clients", [acme, beta]);
+        Core.setState("projects", [billing, zeta]);
+        Core.setState("projectTotals", {
             "10": {
                 "ms": 5400000,
                 "billableMs": 3600000
@@ -146,8 +146,8 @@ TestCase {
     }
 
     function test_noClientsShowsTheEmptyCard() {
-        Core.setResult("listClients", []);
-        Core.setResult("listProjects", []);
+        Core.setState("clients", []);
+        Core.setState("projects", []);
         const page = makePage();
         const empty = find(page, "emptyCard");
         verify(empty.visible);
@@ -202,12 +202,9 @@ TestCase {
     function test_archivingAClientWithoutProjectsAsksNothing() {
         const page = makePage();
         const menu = findAll(page, "clientMenuButton")[1].menu;
-        Core.setResult("listClients", [acme]);
         menu.itemAt(1).triggered();
         compare(lastArgs("archiveClient"), [2]);
         verify(!page.archivePrompt.visible);
-        // Reloaded: the lists were read again.
-        compare(page.clients.length, 1);
     }
 
     function test_archivingAClientWithProjectsAsksFirst_data() {
@@ -223,7 +220,7 @@ TestCase {
     }
 
     function test_archivingAClientWithProjectsAsksFirst(data) {
-        Core.setResult("listProjects", data.projects);
+        Core.setState("projects", data.projects);
         const page = makePage();
         findAll(page, "clientMenuButton")[0].menu.itemAt(1).triggered();
         const prompt = page.archivePrompt;
@@ -264,17 +261,11 @@ TestCase {
         compare(find(page.form, "currencyField").text, "EUR");
         compare(page.form.clientId, 2);
         find(page.form, "nameField").text = "Gamma";
-        Core.setResult("createdId", 12);
-        Core.setResult("listProjects", [billing, zeta, Object.assign({}, zeta, {
-            "id": 12,
-            "clientId": 2,
-            "name": "Gamma"
-        })]);
         find(page.form, "saveButton").clicked();
+        // The sheet stays until the store took the project.
+        verify(page.form !== null);
         tryVerify(() => page.form === null);
         compare(lastArgs("createProject")[0].clientId, 2);
-        // Saved, so the page read its lists again.
-        compare(page.projects.length, 3);
 
         find(page, "projectMenuButton").menu.itemAt(0).triggered();
         tryVerify(() => page.form !== null);
@@ -322,7 +313,6 @@ TestCase {
 
     function test_clientRates(data) {
         const form = makeClientForm();
-        Core.setResult("createdId", 7);
         find(form, "nameField").text = "  Acme  ";
         find(form, "rateField").text = data.text;
         find(form, "currencyField").text = " usd ";
@@ -391,12 +381,13 @@ TestCase {
         const form = makeClientForm(client);
         compare(find(form, "formTitle").text, "Edit client");
         compare(find(form, "rateField").text, "1234.57");
-        Core.setResult("writeResult", true);
         let saved = 0;
         form.saved.connect(() => saved++);
         find(form, "nameField").text = "Acme Corp";
         find(form, "saveButton").clicked();
-        compare(saved, 1);
+        // Saved once the store answered, and not again before.
+        verify(!find(form, "saveButton").enabled);
+        tryVerify(() => saved === 1);
         const stored = lastArgs("updateClient")[0];
         compare(stored.name, "Acme Corp");
         // The untouched rate keeps its stored number, not the field's shortened text.
@@ -413,13 +404,14 @@ TestCase {
 
     function test_refusedSaveKeepsTheFormAndSaysSo() {
         const form = makeClientForm(acme);
-        Core.setResult("writeResult", false);
+        Core.setResult("updateClient", false);
         let done = 0;
         form.done.connect(() => done++);
         find(form, "nameField").text = "Renamed";
         find(form, "saveButton").clicked();
+        tryVerify(() => find(form, "failure").visible);
         compare(done, 0);
-        verify(find(form, "failure").visible);
+        verify(find(form, "saveButton").enabled);
         compare(find(form, "nameField").text, "Renamed");
     }
 
@@ -439,7 +431,6 @@ TestCase {
         compare(find(form, "formTitle").text, "New project");
         verify(form.billable);
         compare(find(form, "currencyField").text, "EUR");
-        Core.setResult("createdId", 5);
         find(form, "nameField").text = "Gamma";
         find(form, "keywordsField").text = "a, ,,b";
         find(form, "reposField").text = "x,x";
@@ -465,7 +456,6 @@ TestCase {
         compare(find(form, "keywordsField").text, "a, b");
         compare(find(form, "reposField").text, "c");
         compare(find(form, "rateField").text, "150.5");
-        Core.setResult("writeResult", true);
         find(form, "saveButton").clicked();
         let stored = lastArgs("updateProject")[0];
         compare(stored.hints, billing.hints);
@@ -474,6 +464,7 @@ TestCase {
         compare(stored.budgetHours, 12);
         compare(stored.clientId, 1);
         compare(stored.hourlyRate, 150.5);
+        tryVerify(() => form.request === -1);
 
         find(form, "keywordsField").text = "a, d";
         find(form, "billableToggle").toggled(false);
@@ -492,13 +483,13 @@ TestCase {
         const form = makeProjectForm({
             "clientId": 99
         });
-        Core.setResult("createdId", 0);
+        Core.setResult("createProject", false);
         let done = 0;
         form.done.connect(() => done++);
         find(form, "nameField").text = "Orphan";
         find(form, "saveButton").clicked();
+        tryVerify(() => find(form, "failure").visible);
         compare(done, 0);
-        verify(find(form, "failure").visible);
         find(form, "rateField").text = "nan";
         verify(!find(form, "saveButton").enabled);
     }

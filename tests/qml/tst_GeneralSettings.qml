@@ -25,8 +25,6 @@ TestCase {
     function init() {
         fake.reset()
         fake.setState("appearance", "system");
-        fake.setResult("setProfileRole", true);
-        fake.setResult("setProfileSummary", true);
     }
 
     function findAll(item, name) {
@@ -71,8 +69,8 @@ TestCase {
     }
 
     function test_profileFieldsStoreEveryKeystroke() {
-        fake.setResult("profileRole", "");
-        fake.setResult("profileSummary", "builds web apps");
+        fake.setState("profileRole", "");
+        fake.setState("profileSummary", "builds web apps");
         const page = createPage();
         const role = find(page, "roleField");
         compare(role.text, "");
@@ -100,7 +98,7 @@ TestCase {
     }
 
     function test_correctionsListAndForget() {
-        fake.setResult("editableRules", [
+        fake.setState("editableRules", [
             {
                 matchValue: "slack",
                 category: "communication",
@@ -120,9 +118,10 @@ TestCase {
         const texts = rows.map(r => [find(r, "ruleMatch").text, find(r, "ruleCategory").text, find(r, "ruleBillable").text].join(" "));
         compare(texts, ["slack → communication billable", "youtube.com → leisure non-billable"]);
 
-        fake.setResult("editableRules", []);
         mouseClick(find(rows[0], "forgetButton"));
-        verify(fake.calls().indexOf("forgetRule") >= 0);
+        compare(fake.callArgs("forgetRule")[0], ["slack"]);
+        // The rules the core publishes once the store took the change.
+        fake.setState("editableRules", []);
         verify(!card.visible);
     }
 

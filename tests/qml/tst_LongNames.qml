@@ -93,8 +93,8 @@ TestCase {
                 tag: "client card and project row",
                 component: clientsPage,
                 setup: () => {
-                    fake.setResult("listClients", [{ id: 1, name: test.longName, defaultRate: 150, currency: "USD", archived: false }]);
-                    fake.setResult("listProjects", [{ id: 10, clientId: 1, name: test.longName, billable: true, hourlyRate: 165.5, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [test.longName], repoPaths: [test.longName] } }]);
+                    fake.setState("clients", [{ id: 1, name: test.longName, defaultRate: 150, currency: "USD", archived: false }]);
+                    fake.setState("projects", [{ id: 10, clientId: 1, name: test.longName, billable: true, hourlyRate: 165.5, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [test.longName], repoPaths: [test.longName] } }]);
                 },
                 cards: [{ card: "clientCard", inside: ["clientName", "clientMenuButton", "projectRow"] }, { card: "projectRow", inside: ["projectName", "billableChip", "rateChip", "hours", "matches", "projectMenuButton"] }]
             },
@@ -116,7 +116,7 @@ TestCase {
                 tag: "question card",
                 component: panel,
                 setup: () => {
-                    fake.setResult("listCategories", [{ name: test.longName, billableDefault: true, isIdle: false }]);
+                    fake.setState("categories", [{ name: test.longName, billableDefault: true, isIdle: false }]);
                     fake.setState("pendingSuggestions", [{ id: 1, subject: test.longName, kind: "repo", totalMs: hour, sample: test.longName + " " + test.longName, status: "pending" }]);
                 },
                 cards: [{ card: "promptCard", inside: ["kindChip", "question", "sample", "categoryPicker", "dismiss", "answer"] }]
@@ -130,7 +130,7 @@ TestCase {
             {
                 tag: "correction rule",
                 component: settingsPage,
-                setup: () => fake.setResult("editableRules", [{ matchValue: test.longName, category: test.longName, billable: true }]),
+                setup: () => fake.setState("editableRules", [{ matchValue: test.longName, category: test.longName, billable: true }]),
                 cards: [{ card: "correctionsCard", inside: ["ruleMatch", "ruleCategory", "ruleBillable", "forgetButton"] }]
             },
             {

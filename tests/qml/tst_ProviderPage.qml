@@ -24,7 +24,7 @@ TestCase {
 
     function init() {
         fake.reset()
-        fake.setResult("providerSettings", {
+        fake.setState("providerSettings", {
             mode: "proxy",
             hasKey: false
         });
@@ -111,11 +111,11 @@ TestCase {
 
         fake.setResult("setProviderSettings", {
             ok: true,
-            message: "Saved. The key is stored in your login keyring."
-        });
-        fake.setResult("providerSettings", {
-            mode: "byo_key",
-            hasKey: true
+            message: "Saved. The key is stored in your login keyring.",
+            stored: {
+                mode: "byo_key",
+                hasKey: true
+            }
         });
         const save = find(page, "saveButton");
         compare(save.text, "Save provider settings");
@@ -174,7 +174,7 @@ TestCase {
     }
 
     function test_storedModeOutsideTheThreeSelectsNothing() {
-        fake.setResult("providerSettings", {
+        fake.setState("providerSettings", {
             mode: "experimental",
             hasKey: false
         });
@@ -197,11 +197,11 @@ TestCase {
         typeInto(find(main, "keyField"), "sk-or-secret");
         fake.setResult("setProviderSettings", {
             ok: true,
-            message: "Saved."
-        });
-        fake.setResult("providerSettings", {
-            mode: "byo_key",
-            hasKey: true
+            message: "Saved.",
+            stored: {
+                mode: "byo_key",
+                hasKey: true
+            }
         });
         mouseClick(find(main, "saveButton"));
         tryCompare(find(main, "saveButton"), "text", "Saved ✓");

@@ -29,7 +29,7 @@ TestCase {
 
     function init() {
         fake.reset();
-        fake.setResult("listCategories", [{ name: "Coding", billableDefault: true, isIdle: false }, { name: "Meeting", billableDefault: false, isIdle: false }, { name: "Idle", billableDefault: true, isIdle: true }]);
+        fake.setState("categories", [{ name: "Coding", billableDefault: true, isIdle: false }, { name: "Meeting", billableDefault: false, isIdle: false }, { name: "Idle", billableDefault: true, isIdle: true }]);
     }
 
     function segment(start, end, category, title) {
@@ -246,6 +246,9 @@ TestCase {
         answerLoad(summary);
         page.reclassify(summary.segments[2], data.name);
         compare(fake.callArgs("reclassifySegment")[0][1], data.name);
+        // The store answers later: the row changes only once it took the change.
+        compare(H.rows(item(page, "segmentStream"), "segmentRow")[0].segment.category, "Coding");
+        tryCompare(page, "reclassifying", null);
         const row = H.rows(item(page, "segmentStream"), "segmentRow")[0];
         compare(row.segment.category, data.category);
         compare(row.segment.billable, data.billable);
@@ -260,7 +263,7 @@ TestCase {
         fake.setState("liveSummary", daySummary());
         const page = makePage();
         page.reclassify(daySummary().segments[0], "Meeting");
-        compare(fake.callCount("recomputeLiveNow"), 1);
+        tryVerify(() => fake.callCount("recomputeLiveNow") === 1);
     }
 
     function test_reclassifyMenuOffersEveryCategory() {
@@ -278,7 +281,7 @@ TestCase {
     // image is fetched or laid out (one named <img src="x.png"> took the app down at launch).
     function test_reclassifyMenuShowsMarkupLiterally() {
         const markup = "<img src='http://127.0.0.1:" + fake.probe.port + "/x.png'>";
-        fake.setResult("listCategories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
+        fake.setState("categories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
         const page = makePage();
         answerLoad(daySummary());
         const menu = page.reclassifyMenu;

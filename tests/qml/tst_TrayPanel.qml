@@ -26,7 +26,7 @@ TestCase {
 
     function init() {
         fake.reset();
-        fake.setResult("listCategories", categories);
+        fake.setState("categories", categories);
     }
 
     function question(id, kind, subject, totalMs) {
@@ -52,7 +52,7 @@ TestCase {
 
     function test_loadReadsCategoriesAndRefreshesQuestions() {
         const panel = makePanel();
-        compare(fake.callCount("listCategories"), 1);
+        compare(fake.callCount("reloadData"), 1);
         compare(fake.callCount("refreshSuggestions"), 1);
         compare(visibleText(panel, "noQuestions"), "Tavro will ask here when it notices a recurring activity worth labelling.");
     }
@@ -119,7 +119,7 @@ TestCase {
     // A category named with markup reads as typed in the picker's list.
     function test_pickerListShowsMarkupLiterally() {
         const markup = "<img src='http://127.0.0.1:" + fake.probe.port + "/x.png'>";
-        fake.setResult("listCategories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
+        fake.setState("categories", [{ name: markup, billableDefault: true, isIdle: false }, { name: "<b>bold</b>", billableDefault: true, isIdle: false }]);
         fake.setState("pendingSuggestions", [question(1, "app", "a", 3)]);
         const panel = makePanel();
         const picker = H.find(panel, "categoryPicker");
@@ -156,13 +156,12 @@ TestCase {
     }
 
     function test_withoutCategoriesNothingCanBeAnswered() {
-        fake.setResult("listCategories", []);
+        fake.setState("categories", []);
         fake.setState("pendingSuggestions", [question(1, "app", "a", 3)]);
         const panel = makePanel();
         verify(!H.find(panel, "answer").enabled);
         // Categories that arrive later give the card its default.
-        fake.setResult("listCategories", categories);
-        panel.load();
+        fake.setState("categories", categories);
         compare(H.find(panel, "categoryPicker").displayText, "Client work");
         verify(H.find(panel, "answer").enabled);
     }

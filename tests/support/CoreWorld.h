@@ -116,6 +116,13 @@ class CoreWorld : public ::testing::Test {
     core->drainBackgroundWork();
     return core;
   }
+  // Runs the core's background work and its main-thread follow-ups, and theirs, until none
+  // is left.
+  void settle(AppCore& core) {
+    do {
+      core.drainBackgroundWork();
+    } while (main.runPending() > 0);
+  }
 
   // One estimated frame as the capture and estimation loops store it.
   int64_t frame(Store& store, int64_t ts, const std::string& app, const std::string& window,

@@ -10,9 +10,9 @@ Item {
     height: 1000
 
     Component.onCompleted: {
-        Core.setResult("listClients", Fixtures.clients);
-        Core.setResult("listProjects", Fixtures.projects);
-        Core.setResult("projectTotals", Fixtures.totals);
+        Core.setState("clients", Fixtures.clients);
+        Core.setState("projects", Fixtures.projects);
+        Core.setState("projectTotals", Fixtures.totals);
         page.active = true;
     }
 

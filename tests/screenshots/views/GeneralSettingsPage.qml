@@ -10,10 +10,10 @@ Item {
     height: 900
 
     Component.onCompleted: {
-        fake.setResult("profileRole", "a freelance software engineer");
-        fake.setResult("profileSummary", "");
+        fake.setState("profileRole", "a freelance software engineer");
+        fake.setState("profileSummary", "");
         fake.setState("diagnosticsConsent", true);
-        fake.setResult("editableRules", [
+        fake.setState("editableRules", [
             {
                 matchValue: "slack",
                 category: "communication",

@@ -13,9 +13,9 @@ Item {
     height: 760
 
     Component.onCompleted: {
-        fake.setResult("listClients", [{ id: 1, name: F.longName, defaultRate: 150, currency: "USD", roundingIncrementMin: 15, roundingMode: "nearest", archived: false }]);
-        fake.setResult("listProjects", [{ id: 10, clientId: 1, name: F.longName, billable: true, hourlyRate: 165.5, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [F.longName], repoPaths: ["acme-billing"] } }, { id: 11, clientId: 1, name: "\u202Egnp.exe", billable: false, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [], repoPaths: [] } }]);
-        fake.setResult("projectTotals", { "10": { ms: 5400000, billableMs: 3600000 } });
+        fake.setState("clients", [{ id: 1, name: F.longName, defaultRate: 150, currency: "USD", roundingIncrementMin: 15, roundingMode: "nearest", archived: false }]);
+        fake.setState("projects", [{ id: 10, clientId: 1, name: F.longName, billable: true, hourlyRate: 165.5, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [F.longName], repoPaths: ["acme-billing"] } }, { id: 11, clientId: 1, name: "\u202Egnp.exe", billable: false, currency: "USD", archived: false, hints: { appNames: [], domains: [], keywords: [], repoPaths: [] } }]);
+        fake.setState("projectTotals", { "10": { ms: 5400000, billableMs: 3600000 } });
         window.active = true;
         F.find(root, "workspace").route = "clients";
     }

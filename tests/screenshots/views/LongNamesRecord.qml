@@ -14,7 +14,7 @@ Item {
     height: 760
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.longCategories);
+        fake.setState("categories", F.longCategories);
         fake.setResult("summarizeSession", F.longNamesDay());
         fake.setResult("segmentEvidence", Object.assign({}, F.longEvidence));
         window.active = true;

@@ -10,7 +10,7 @@ Item {
     height: view.implicitHeight
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.longCategories);
+        fake.setState("categories", F.longCategories);
         fake.setState("pendingSuggestions", [{ id: 1, subject: F.longName, kind: "repo", totalMs: 5400000, sample: F.longName + " " + F.longName, status: "pending" }]);
         view.load();
     }

@@ -10,7 +10,7 @@ Item {
     height: 760
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.categories);
+        fake.setState("categories", F.categories);
         fake.setResult("capturesCountSince", 1284);
         fake.setState("liveSummary", F.summary);
         fake.setState("liveNarrative", {

@@ -10,7 +10,7 @@ Item {
     height: 640
 
     Component.onCompleted: {
-        fake.setResult("providerSettings", {
+        fake.setState("providerSettings", {
             mode: "byo_endpoint",
             byokBaseUrl: "http://192.168.1.20:8080/v1",
             hasKey: true

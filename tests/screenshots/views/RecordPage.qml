@@ -13,7 +13,7 @@ Item {
     height: 1100
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.categories);
+        fake.setState("categories", F.categories);
         fake.setResult("summarizeSession", F.summary);
         fake.setResult("segmentEvidence", F.evidence);
         page.active = true;

@@ -13,7 +13,7 @@ Item {
     height: 760
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.categories);
+        fake.setState("categories", F.categories);
         fake.setResult("summarizeSession", F.longDay());
         window.active = true;
     }

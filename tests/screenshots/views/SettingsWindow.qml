@@ -9,7 +9,7 @@ Item {
     width: 680
     height: 560
 
-    Component.onCompleted: fake.setResult("editableRules", [{ matchValue: "slack", category: "Meetings", billable: false }])
+    Component.onCompleted: fake.setState("editableRules", [{ matchValue: "slack", category: "Meetings", billable: false }])
 
     ColumnLayout {
         anchors.fill: parent

@@ -10,7 +10,7 @@ Item {
     height: view.implicitHeight
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.categories);
+        fake.setState("categories", F.categories);
         fake.setResult("capturesCountSince", 1284);
         fake.setState("pendingSuggestions", F.suggestions);
         fake.setState("recordingSinceMs", Date.now() - 42 * 60000);

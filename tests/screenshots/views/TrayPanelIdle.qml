@@ -10,7 +10,7 @@ Item {
     height: view.implicitHeight
 
     Component.onCompleted: {
-        fake.setResult("listCategories", F.categories);
+        fake.setState("categories", F.categories);
         view.load();
     }
 
