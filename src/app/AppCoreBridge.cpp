@@ -439,6 +439,14 @@ int AppCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project)
       [this](int token, const QVariantMap& map) { Q_EMIT overviewReady(token, map); });
 }
 
+int AppCoreBridge::pendingFrames(qint64 fromMs, qint64 toMs) {
+  // A short read: on the data thread with the pages' other reads, not behind a summary.
+  return runAsync(
+      dataThread_,
+      [this, fromMs, toMs](const std::stop_token&) { return core_.pendingFrames(fromMs, toMs); },
+      [this](int token, int64_t count) { Q_EMIT pendingFramesReady(token, count); });
+}
+
 int AppCoreBridge::setProviderSettings(const QVariantMap& update) {
   auto record = RecordVariant::fromMap<ProviderSettingsUpdate>(update);
   // The record's JSON form never carries a key, so the typed key is taken from the map

@@ -90,6 +90,7 @@ class AppCoreBridge : public CoreBridge {
   int runAttribution(qint64 fromMs, qint64 toMs, const QString& intent) override;
   int overview(qint64 fromMs, qint64 toMs, const QVariant& project) override;
   int setProviderSettings(const QVariantMap& update) override;
+  int pendingFrames(qint64 fromMs, qint64 toMs) override;
 
   // Waits until every request started so far has answered and its answer was handed to the
   // main thread's queue (tests).

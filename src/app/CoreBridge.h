@@ -140,6 +140,8 @@ class CoreBridge : public QObject {
   // `project`: null, or a repository name as text.
   Q_INVOKABLE virtual int overview(qint64 fromMs, qint64 toMs, const QVariant& project) = 0;
   Q_INVOKABLE virtual int setProviderSettings(const QVariantMap& update) = 0;
+  // How many frames of [fromMs, toMs) still wait for their text, as the store has it now.
+  Q_INVOKABLE virtual int pendingFrames(qint64 fromMs, qint64 toMs) = 0;
 
  Q_SIGNALS:
   void recordingChanged();
@@ -173,6 +175,7 @@ class CoreBridge : public QObject {
   void overviewReady(int token, const QVariantMap& overview);
   void providerSettingsSaved(int token, bool ok, const QString& message);
   void changeDone(int token, bool ok);
+  void pendingFramesReady(int token, qint64 count);
 };
 
 }  // namespace tavro

@@ -163,6 +163,8 @@ class AppCore {
   bool setProfileRole(const std::string& text);
   bool setProfileSummary(const std::string& text);
   int64_t capturesCountSince(int64_t sinceMs);
+  // Frames of [fromMs, toMs) whose text is not read yet (given-up frames count as read).
+  int64_t pendingFrames(int64_t fromMs, int64_t toMs);
   std::vector<NetworkLogEntry> networkLog();
   Overview overview(int64_t from, int64_t to, const std::optional<std::string>& project);
   std::vector<Client> listClients();

@@ -153,6 +153,10 @@ int64_t AppCore::capturesCountSince(int64_t sinceMs) {
   return store_->frames().capturesCountSince(sinceMs);
 }
 
+int64_t AppCore::pendingFrames(int64_t fromMs, int64_t toMs) {
+  return store_->frames().pendingFramesInRange(fromMs, toMs);
+}
+
 std::vector<NetworkLogEntry> AppCore::networkLog() { return net_->snapshot(); }
 
 Overview AppCore::overview(int64_t from, int64_t to, const std::optional<std::string>& project) {

@@ -11,6 +11,8 @@ ColumnLayout {
     // The summary shown, and the live narrative while recording (null otherwise).
     property var summary: ({})
     property var liveNarrative: null
+    // The frames still waiting for their text, as the page knows them now.
+    property int pending: summary?.pending ?? 0
     // The moment the age of the live narrative is measured from; the page passes the time
     // of the core's last publication, so the age advances with each one.
     property real nowMs: Date.now()
@@ -19,20 +21,23 @@ ColumnLayout {
     readonly property string narrative: summary?.narrative ?? ""
     readonly property string narrativeText: degraded ? narrative : liveNarrative ? liveNarrative.text : narrative
     readonly property bool local: (summary?.model ?? "") === "local"
+    // A day without segments: the page says so in its empty card, so only the frames still
+    // waiting show here.
+    readonly property bool empty: (summary?.segments ?? []).length === 0
 
     spacing: 20
 
     DegradedNote {
         objectName: "degradedNote"
         Layout.fillWidth: true
-        visible: root.degraded
+        visible: root.degraded && !root.empty
         error: root.summary?.error ?? ""
     }
 
     Text {
         objectName: "narrative"
         Layout.fillWidth: true
-        visible: root.narrativeText !== ""
+        visible: root.narrativeText !== "" && !root.empty
         text: Format.outside(root.narrativeText)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -47,7 +52,7 @@ ColumnLayout {
         Layout.topMargin: -12
         // The empty summary's text is our own fixed line, written by no model and no rollup:
         // it names no source.
-        visible: !root.degraded && root.narrativeText !== "" && (root.liveNarrative || (root.summary?.model ?? "") !== "")
+        visible: !root.degraded && !root.empty && root.narrativeText !== "" && (root.liveNarrative || (root.summary?.model ?? "") !== "")
         symbol: root.liveNarrative || !root.local ? "sparkles" : "desktopcomputer"
         label: root.liveNarrative ? "AI summary" + ViewText.agoSuffix(root.liveNarrative.atMs, root.nowMs) : root.local ? "On-device live summary" : "AI summary"
     }
@@ -55,7 +60,7 @@ ColumnLayout {
     Card {
         objectName: "categoryCard"
         Layout.fillWidth: true
-        visible: (root.summary?.categories ?? []).length > 0
+        visible: (root.summary?.categories ?? []).length > 0 && !root.empty
         implicitHeight: bar.implicitHeight + 32
 
         CategoryBar {
@@ -71,18 +76,9 @@ ColumnLayout {
     Text {
         objectName: "pending"
         visible: text !== ""
-        text: ViewText.pendingLine(root.summary?.pending ?? 0)
+        text: ViewText.pendingLine(root.pending)
         textFormat: Text.PlainText
         font: Theme.font(13)
-        color: Theme.textSubtle
-    }
-
-    Text {
-        objectName: "noActivity"
-        visible: (root.summary?.segments ?? []).length === 0
-        text: "No described activity yet."
-        textFormat: Text.PlainText
-        font: Theme.font(14)
         color: Theme.textSubtle
     }
 }

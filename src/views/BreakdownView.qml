@@ -33,16 +33,31 @@ Item {
     readonly property var shown: Core.recording && live ? live : summary
     readonly property bool hasSegments: (shown?.segments ?? []).length > 0
     readonly property bool bodyShown: Core.recording ? hasSegments : !!summary
-    // The live narrative, unless it was written before the shown span began.
+    // The live narrative, unless it was written before the shown span began or no model
+    // wrote it (the empty summary of a day with nothing described yet, which the segments
+    // shown already contradict).
     readonly property var liveNarrative: {
         Core.liveNarrative;
-        return Core.recording && bodyShown ? Core.liveNarrativeFor(shown?.fromMs ?? 0) : null;
+        const narrative = Core.recording && bodyShown ? Core.liveNarrativeFor(shown?.fromMs ?? 0) : null;
+        return narrative && (narrative.model ?? "") !== "" ? narrative : null;
     }
     readonly property real columnWidth: Math.max(0, Math.min(width - 64, 760))
+    // The frames of the shown span still waiting for their text. While recording the live
+    // summary counts them at each tick; otherwise a loaded summary holds the count of when it
+    // was made (a cached one, of when it was cached), so the count is asked for afresh, and
+    // again while any wait: they are read, or given up, after recording stops too.
+    property int pendingNow: -1
+    property int pendingRequest: -1
+    readonly property int pending: Core.recording || pendingNow < 0 ? (shown?.pending ?? 0) : pendingNow
 
     function reload() {
         page.loading = true;
         page.request = Core.summarizeSession(Format.startOfTodayMs(), Date.now());
+    }
+
+    function askPending() {
+        if (!Core.recording && page.summary)
+            page.pendingRequest = Core.pendingFrames(page.summary.fromMs ?? 0, page.summary.toMs ?? 0);
     }
 
     function toggleEvidence(position) {
@@ -110,7 +125,21 @@ Item {
                 return;
             page.summary = result;
             page.loading = false;
+            page.pendingNow = -1;
+            page.askPending();
         }
+
+        function onPendingFramesReady(token, count) {
+            if (token === page.pendingRequest)
+                page.pendingNow = count;
+        }
+    }
+
+    Timer {
+        interval: 5000
+        repeat: true
+        running: page.pendingNow > 0 && !Core.recording && page.WindowPresence.onScreen
+        onTriggered: page.askPending()
     }
 
     KeyedListModel {
@@ -189,22 +218,35 @@ Item {
                     color: Theme.textSubtle
                 }
 
+                // Nothing loaded, or a day without segments: the one note that says so, and the
+                // way to start.
                 EmptyCard {
                     objectName: "emptyCard"
                     Layout.fillWidth: true
-                    visible: !Core.recording && !page.summary && !page.loading
+                    visible: !Core.recording && (page.summary ? !page.hasSegments : !page.loading)
                     message: "No described activity yet. Record a session and it shows up here."
+
+                    PillButton {
+                        objectName: "emptyCardStart"
+                        text: "Start recording"
+                        symbol: "record.circle"
+                        prominent: true
+                        raised: false
+                        onClicked: Core.startRecording()
+                    }
                 }
 
                 Loader {
                     objectName: "body"
                     Layout.fillWidth: true
                     active: page.bodyShown
-                    visible: active
+                    // An empty day's body shows only frames still waiting, when there are any.
+                    visible: active && (page.hasSegments || page.pending > 0)
 
                     sourceComponent: BreakdownBody {
                         summary: page.shown ?? ({})
                         liveNarrative: page.liveNarrative
+                        pending: page.pending
                         nowMs: {
                             page.live;
                             Core.liveNarrative;

@@ -100,6 +100,7 @@ void FakeCoreBridge::answer(int token, const QVariant& result) {
   if (operation == "segmentEvidence") Q_EMIT evidenceReady(token, map);
   if (operation == "generateRecap") Q_EMIT recapReady(token, map);
   if (operation == "overview") Q_EMIT overviewReady(token, map);
+  if (operation == "pendingFrames") Q_EMIT pendingFramesReady(token, result.toLongLong());
   if (operation == "runAttribution") {
     Q_EMIT attributionDone(token, map.value("written").toInt(), map.value("busy").toBool());
   }
@@ -229,6 +230,10 @@ int FakeCoreBridge::overview(qint64 fromMs, qint64 toMs, const QVariant& project
 
 int FakeCoreBridge::setProviderSettings(const QVariantMap& update) {
   return request("setProviderSettings", {update});
+}
+
+int FakeCoreBridge::pendingFrames(qint64 fromMs, qint64 toMs) {
+  return request("pendingFrames", {fromMs, toMs});
 }
 
 }  // namespace tavro

@@ -151,6 +151,7 @@ class FakeCoreBridge : public CoreBridge {
   int runAttribution(qint64 fromMs, qint64 toMs, const QString& intent) override;
   int overview(qint64 fromMs, qint64 toMs, const QVariant& project) override;
   int setProviderSettings(const QVariantMap& update) override;
+  int pendingFrames(qint64 fromMs, qint64 toMs) override;
 
  private:
   void log(const QString& name, const QVariantList& args = {});

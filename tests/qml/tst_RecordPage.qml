@@ -88,14 +88,37 @@ TestCase {
         verify(H.shown(item(page, "categoryCard"), page));
     }
 
-    function test_loadedSummaryWithoutSegments() {
+    // A day without segments (the first run, or a day not recorded yet): the empty card says
+    // so once, with the way to start, and the empty summary's own line claims nothing.
+    function test_aDayWithoutSegmentsShowsTheEmptyCardOnce() {
         const page = makePage();
         answerLoad(daySummary({ narrative: "No described activity in this range yet.", model: "", categories: [], segments: [] }));
-        compare(visibleText(page, "noActivity"), "No described activity yet.");
-        compare(visibleText(page, "narrative"), "No described activity in this range yet.");
+        const card = item(page, "emptyCard");
+        verify(H.shown(card, page));
+        compare(card.message, "No described activity yet. Record a session and it shows up here.");
+        compare(visibleText(page, "narrative"), null);
         compare(visibleText(page, "provenanceLabel"), null);
         verify(!H.shown(item(page, "categoryCard"), page));
-        compare(H.rows(item(page, "segmentStream"), "segmentRow").length, 0);
+        const saying = H.findAll(page, "").concat(H.findAll(page, "narrative")).filter(t => typeof t.text === "string" && t.text.indexOf("No described activity") >= 0 && H.shown(t, page));
+        compare(saying.length, 1, "one note says there is nothing yet");
+        mouseClick(item(page, "emptyCardStart"));
+        verify(Core.recording);
+        verify(!H.shown(card, page));
+    }
+
+    // The loaded summary holds the count of frames waiting from when it was made: the page
+    // shows the count the store has now, and asks again while any wait.
+    function test_framesStillAnalyzingIsTheCurrentCount() {
+        const page = makePage();
+        const summary = daySummary({ pending: 3 });
+        answerLoad(summary);
+        compare(fake.callArgs("pendingFrames")[0], [summary.fromMs, summary.toMs]);
+        compare(visibleText(page, "pending"), "3 frames still analyzing…");
+        fake.answer(fake.lastToken("pendingFrames"), 1);
+        compare(visibleText(page, "pending"), "1 frame still analyzing…");
+        tryVerify(() => fake.callCount("pendingFrames") === 2, 7000, "asked again while a frame waits");
+        fake.answer(fake.lastToken("pendingFrames"), 0);
+        compare(visibleText(page, "pending"), null);
     }
 
     function test_onlyTheLatestLoadCounts() {
@@ -132,6 +155,7 @@ TestCase {
             { tag: "narrative a minute old", live: live, narrative: { text: "Live words.", atMs: now - 60000 - 500, model: "m" }, status: null, text: "Live words.", label: "AI summary · updated 1m ago" },
             { tag: "narrative two hours old", live: daySummary({ fromMs: now - 3 * hour }), narrative: { text: "Old words.", atMs: now - 7200000 - 500, model: "m" }, status: null, text: "Old words.", label: "AI summary · updated 120m ago" },
             { tag: "narrative from before the span", live: live, narrative: { text: "Yesterday.", atMs: live.fromMs - 1, model: "m" }, status: null, text: "Rollup text.", label: "On-device live summary" },
+            { tag: "the empty summary no model wrote", live: live, narrative: { text: "No described activity in this range yet.", atMs: now - 1000, model: "" }, status: null, text: "Rollup text.", label: "On-device live summary" },
             { tag: "degraded ignores the narrative", live: daySummary({ fromMs: now - hour, degraded: true, narrative: "Local words.", error: "The request timed out." }), narrative: { text: "Live words.", atMs: now, model: "m" }, status: null, text: "Local words.", label: null }
         ];
     }
