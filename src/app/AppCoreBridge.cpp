@@ -191,6 +191,8 @@ void AppCoreBridge::showMainWindow() { Q_EMIT showMainWindowRequested(); }
 
 void AppCoreBridge::openSettings() { Q_EMIT openSettingsRequested(); }
 
+void AppCoreBridge::showTrayPanel() { Q_EMIT showTrayPanelRequested(); }
+
 void AppCoreBridge::quit() { QCoreApplication::quit(); }
 
 qint64 AppCoreBridge::capturesCountSince(qint64 sinceMs) {

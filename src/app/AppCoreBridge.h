@@ -61,6 +61,7 @@ class AppCoreBridge : public CoreBridge {
   void checkForUpdates() override;
   void showMainWindow() override;
   void openSettings() override;
+  void showTrayPanel() override;
   void quit() override;
   qint64 capturesCountSince(qint64 sinceMs) override;
   QVariantList networkLog() override;
@@ -103,6 +104,7 @@ class AppCoreBridge : public CoreBridge {
   // For the application shell, which owns the windows.
   void showMainWindowRequested();
   void openSettingsRequested();
+  void showTrayPanelRequested();
 
  private:
   // What the pages list of the database, as published; read together off the GUI thread.

@@ -100,6 +100,8 @@ class CoreBridge : public QObject {
   Q_INVOKABLE virtual void checkForUpdates() = 0;
   Q_INVOKABLE virtual void showMainWindow() = 0;
   Q_INVOKABLE virtual void openSettings() = 0;
+  // The tray panel, opened from the main window's menu (the keyboard's way to it).
+  Q_INVOKABLE virtual void showTrayPanel() = 0;
   Q_INVOKABLE virtual void quit() = 0;
   Q_INVOKABLE virtual qint64 capturesCountSince(qint64 sinceMs) = 0;
   Q_INVOKABLE virtual QVariantList networkLog() = 0;

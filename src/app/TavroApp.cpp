@@ -133,6 +133,14 @@ void TavroApp::openSettings() {
 }
 
 void TavroApp::togglePanel() {
+  if (panel_ != nullptr && panel_->isVisible()) {
+    panel_->hide();
+    return;
+  }
+  showPanel();
+}
+
+void TavroApp::showPanel() {
   if (panel_ == nullptr) {
     panel_ = load(QStringLiteral("TrayPanel.qml"));
     if (panel_ == nullptr) return;
@@ -140,10 +148,6 @@ void TavroApp::togglePanel() {
     connect(panel_, &QWindow::heightChanged, this, [this] {
       if (panel_->isVisible()) placePanel();
     });
-  }
-  if (panel_->isVisible()) {
-    panel_->hide();
-    return;
   }
   const QRect icon = tray_ != nullptr ? tray_->iconGeometry() : QRect();
   const QPoint cursor = QCursor::pos();

@@ -50,6 +50,8 @@ class TavroApp : public QObject {
   void openSettings();
   // Opens the panel by the tray icon, or closes it when it is open.
   void togglePanel();
+  // Opens the panel (by the tray icon, else by the pointer) and gives it the keyboard.
+  void showPanel();
 
  private:
   QQuickWindow* load(const QString& file);

@@ -268,6 +268,8 @@ int main(int argc, char* argv[]) {
                    &tavro::TavroApp::showMainWindow);
   QObject::connect(&bridge, &tavro::AppCoreBridge::openSettingsRequested, &tavroApp,
                    &tavro::TavroApp::openSettings);
+  QObject::connect(&bridge, &tavro::AppCoreBridge::showTrayPanelRequested, &tavroApp,
+                   &tavro::TavroApp::showPanel);
   QObject::connect(&tavroApp, &tavro::TavroApp::trayAvailabilityChecked, &bridge,
                    &tavro::AppCoreBridge::setTrayAvailable);
   if (!tavroApp.start()) return 1;

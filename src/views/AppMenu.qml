@@ -3,17 +3,18 @@ import QtQuick.Controls.Basic
 import Tavro
 import Tavro.Design
 
-// The items of the application menu, in the order a desktop app lists them.
-Menu {
+// The items of the application menu, in the order a desktop app lists them, and the way to
+// the tray panel for the keyboard (its questions are asked nowhere else).
+ThemedMenu {
     id: root
 
-    MenuItem {
+    ThemedMenuItem {
         objectName: "aboutItem"
         text: "About Tavro"
         onTriggered: root.showAbout()
     }
 
-    MenuItem {
+    ThemedMenuItem {
         objectName: "checkForUpdatesItem"
         text: "Check for Updates…"
         enabled: Core.canCheckForUpdates
@@ -22,7 +23,13 @@ Menu {
 
     MenuSeparator {}
 
-    MenuItem {
+    ThemedMenuItem {
+        objectName: "trayPanelItem"
+        text: "Open Tray Panel"
+        onTriggered: Core.showTrayPanel()
+    }
+
+    ThemedMenuItem {
         objectName: "settingsItem"
         text: "Settings…"
         onTriggered: Core.openSettings()
@@ -30,7 +37,7 @@ Menu {
 
     MenuSeparator {}
 
-    MenuItem {
+    ThemedMenuItem {
         objectName: "quitItem"
         text: "Quit Tavro"
         onTriggered: Core.quit()

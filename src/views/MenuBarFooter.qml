@@ -32,25 +32,46 @@ Item {
             Layout.minimumWidth: 8
         }
 
-        PlainTextButton {
-            objectName: "panelSettings"
-            text: "Settings…"
-            onClicked: Core.openSettings()
-        }
+        // The text buttons at the right on one line when it has the room, else wrapped
+        // onto a second: the panel keeps its width.
+        Flow {
+            id: links
 
-        PlainTextButton {
-            objectName: "panelCheckForUpdates"
-            text: "Check for Updates…"
-            help: "Check for a newer version of Tavro"
-            enabled: Core.canCheckForUpdates
-            onClicked: Core.checkForUpdates()
-        }
+            readonly property real naturalWidth: settings.implicitWidth + updates.implicitWidth + quit.implicitWidth + 2 * spacing
 
-        PlainTextButton {
-            objectName: "panelQuit"
-            text: "Quit"
-            help: "Quit Tavro"
-            onClicked: Core.quit()
+            Layout.fillWidth: true
+            Layout.preferredWidth: naturalWidth
+            Layout.maximumWidth: naturalWidth
+            Layout.minimumWidth: Math.max(settings.implicitWidth, updates.implicitWidth, quit.implicitWidth)
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 12
+
+            PlainTextButton {
+                id: settings
+
+                objectName: "panelSettings"
+                text: "Settings…"
+                onClicked: Core.openSettings()
+            }
+
+            PlainTextButton {
+                id: updates
+
+                objectName: "panelCheckForUpdates"
+                text: "Check for Updates…"
+                help: "Check for a newer version of Tavro"
+                enabled: Core.canCheckForUpdates
+                onClicked: Core.checkForUpdates()
+            }
+
+            PlainTextButton {
+                id: quit
+
+                objectName: "panelQuit"
+                text: "Quit"
+                help: "Quit Tavro"
+                onClicked: Core.quit()
+            }
         }
     }
 }

@@ -56,6 +56,8 @@ Item {
                 Text {
                     objectName: "panelElapsed"
                     text: Format.elapsed(Math.max(root.nowMs - Core.recordingSinceMs, 0)) // qmllint disable type
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Recording " + text
                     textFormat: Text.PlainText
                     font: Theme.mono(13, Font.DemiBold)
                     color: Theme.text
@@ -64,6 +66,8 @@ Item {
                 Text {
                     objectName: "panelCaptures"
                     text: root.count + " cap"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font: Theme.mono(12)
                     color: Theme.textSubtle
@@ -87,9 +91,9 @@ Item {
             }
         }
 
+        // Flexible; the row's own spacing already keeps more than 8 between the two.
         Item {
             Layout.fillWidth: true
-            Layout.minimumWidth: 8
         }
 
         RecordButton {

@@ -20,9 +20,16 @@ Rectangle {
         Core.refreshSuggestions();
     }
 
-    // 360 wide; a system font wider than the designed one widens the panel just enough
-    // for its footer.
-    implicitWidth: Math.max(360, footer.implicitWidth)
+    // Gives the keyboard to the panel's first control (the Record button).
+    function focusFirst() {
+        root.forceActiveFocus();
+        const first = root.nextItemInFocusChain(true);
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    // 360 wide: the footer wraps rather than widening it.
+    implicitWidth: 360
     implicitHeight: column.implicitHeight
     color: Theme.bg
 

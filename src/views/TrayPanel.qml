@@ -16,9 +16,11 @@ ThemedWindow {
     height: view.implicitHeight
     visible: false
 
+    // Opened, it takes the keyboard at its first control, so its questions are answered
+    // with Tab, the arrows and Enter.
     onVisibleChanged: if (visible) {
         view.load();
-        view.forceActiveFocus();
+        view.focusFirst();
     }
     onActiveChanged: if (!active && visible)
         hide()

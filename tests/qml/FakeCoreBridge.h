@@ -114,6 +114,7 @@ class FakeCoreBridge : public CoreBridge {
   void checkForUpdates() override { log("checkForUpdates"); }
   void showMainWindow() override { log("showMainWindow"); }
   void openSettings() override { log("openSettings"); }
+  void showTrayPanel() override { log("showTrayPanel"); }
   void quit() override { log("quit"); }
 
   qint64 capturesCountSince(qint64 ms) override;

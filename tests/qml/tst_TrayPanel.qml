@@ -139,6 +139,27 @@ TestCase {
         keyClick(Qt.Key_Escape);
     }
 
+    // Opened from the keyboard, the panel has the focus at its first control, and a question
+    // is answered with Tab, the arrows and Enter.
+    function test_aQuestionIsAnsweredWithTheKeyboard() {
+        fake.setState("pendingSuggestions", [question(4, "app", "gimp", 60000)]);
+        const panel = makePanel();
+        panel.focusFirst();
+        verify(H.find(panel, "panelRecordButton").activeFocus, "the first control has the focus");
+        keyClick(Qt.Key_Tab);
+        const picker = H.find(panel, "categoryPicker");
+        verify(picker.activeFocus);
+        keyClick(Qt.Key_Down);
+        compare(picker.displayText, "Admin");
+        keyClick(Qt.Key_Tab);
+        verify(H.find(panel, "dismiss").activeFocus);
+        keyClick(Qt.Key_Tab);
+        verify(H.find(panel, "answer").activeFocus);
+        keyClick(Qt.Key_Return);
+        compare(fake.callArgs("answerSuggestion")[0][1], "Admin");
+        compare(fake.callArgs("answerSuggestion")[0][2], false);
+    }
+
     function test_pickedAnswerSurvivesOtherCardsLeaving() {
         fake.setState("pendingSuggestions", [question(1, "app", "a", 3), question(2, "app", "b", 2)]);
         const panel = makePanel();
@@ -214,8 +235,10 @@ TestCase {
         fake.setState("pendingSuggestions", many);
         const panel = makePanel();
         compare(H.find(panel, "prompts").height, 460);
-        verify(panel.width >= 360);
-        const footer = H.find(panel, "panelQuit");
-        verify(footer.mapToItem(panel, footer.width, 0).x <= panel.width, "the footer fits");
+        compare(panel.width, 360);
+        for (const name of ["openTavro", "panelSettings", "panelCheckForUpdates", "panelQuit"]) {
+            const button = H.find(panel, name);
+            verify(button.mapToItem(panel, button.width, 0).x <= panel.width - 16, name + " fits in the panel");
+        }
     }
 }

@@ -178,10 +178,12 @@ TestCase {
         const titles = [];
         for (let i = 0; i < menu.count; ++i)
             titles.push(menu.itemAt(i).text ?? "-");
-        compare(titles, ["About Tavro", "Check for Updates…", "-", "Settings…", "-", "Quit Tavro"]);
+        compare(titles, ["About Tavro", "Check for Updates…", "-", "Open Tray Panel", "Settings…", "-", "Quit Tavro"]);
         verify(!menu.itemAt(1).enabled, "the update check is off on this system");
+        verify(!Qt.colorEqual(menu.itemAt(1).contentItem.color, menu.itemAt(4).contentItem.color), "it looks unavailable");
         menu.itemAt(3).triggered();
-        menu.itemAt(5).triggered();
-        compare(fake.calls(), ["openSettings", "quit"]);
+        menu.itemAt(4).triggered();
+        menu.itemAt(6).triggered();
+        compare(fake.calls(), ["showTrayPanel", "openSettings", "quit"]);
     }
 }
