@@ -118,8 +118,10 @@ Rectangle {
     }
 
     PageScroll {
+        objectName: "onboardingScroll"
         anchors.fill: parent
         maxWidth: 680
+        centred: true
         spacing: 20
 
         ColumnLayout {

@@ -45,6 +45,17 @@ TestCase {
         return content instanceof WorkspaceView ? "workspace" : content instanceof OnboardingView ? "onboarding" : "nothing";
     }
 
+    // In a window wider than its column the onboarding page sits in the middle, not in the
+    // top-left corner.
+    function test_onboardingIsCentred() {
+        fake.setState("permissions", grants(false, false));
+        const gate = makeGate();
+        const scroll = H.find(gate, "onboardingScroll");
+        const column = scroll.contentItem.children[0];
+        compare(column.width, 680);
+        fuzzyCompare(column.x + column.width / 2, scroll.width / 2, 1);
+    }
+
     function test_launchWithBothGrantsShowsTheWorkspace() {
         const gate = makeGate();
         compare(showing(gate), "workspace");
