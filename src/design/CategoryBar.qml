@@ -39,6 +39,8 @@ ColumnLayout {
 
                 width: parent.width
                 spacing: 8
+                Accessible.role: Accessible.StaticText
+                Accessible.name: Format.outside(modelData.category) + ": " + Format.dur(modelData.ms)
 
                 Rectangle {
                     implicitWidth: 8

@@ -7,6 +7,7 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTimer>
 
+#include "design/AccessibleEnabledState.h"
 #include "design/Theme.h"
 
 namespace tavro::EngineSetup {
@@ -60,6 +61,7 @@ void prepare(QQmlEngine& engine) {
   // Static QML modules keep their qmldir files in the resources under their URI.
   engine.addImportPath(QStringLiteral("qrc:/"));
   Theme::narrativeFamily();
+  AccessibleEnabledState::install();
 }
 
 }  // namespace tavro::EngineSetup

@@ -17,6 +17,8 @@ ColumnLayout {
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         font: Theme.font(15, Font.DemiBold)
         color: Theme.text
     }
@@ -26,6 +28,8 @@ ColumnLayout {
         visible: root.caption !== ""
         text: root.caption
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.font(12)
         color: Theme.textSubtle

@@ -12,10 +12,13 @@ ColumnLayout {
     spacing: 6
 
     Text {
+        objectName: "pageTitle"
         Layout.fillWidth: true
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         font: Theme.font(26, Font.Bold)
         color: Theme.text
     }
@@ -25,6 +28,8 @@ ColumnLayout {
         visible: root.subtitle !== ""
         text: root.subtitle
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         wrapMode: Text.Wrap
         font: Theme.font(14)
         color: Theme.textMuted

@@ -16,6 +16,10 @@ Button {
     topPadding: 5 + topInset
     bottomPadding: 5 + bottomInset
     focusPolicy: Qt.StrongFocus
+    // A screen reader's press comes over the accessibility bus, which Qt 6.4 does not pass
+    // on to controls by itself.
+    Accessible.onPressAction: if (enabled)
+        clicked()
     text: recording ? "Stop" : "Record"
     Accessible.name: recording ? "Stop recording" : "Start recording"
     ToolTip.visible: hovered

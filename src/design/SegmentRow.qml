@@ -19,6 +19,8 @@ AbstractButton {
     topPadding: 12
     bottomPadding: 12
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     hoverEnabled: true
     Accessible.name: titleText.text
 

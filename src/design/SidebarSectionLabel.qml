@@ -6,6 +6,8 @@ Text {
     property string title
 
     text: title.toUpperCase()
+    Accessible.role: Accessible.Heading
+    Accessible.name: title
     textFormat: Text.PlainText
     font: Theme.font(11, Font.DemiBold)
     color: Theme.textTertiary

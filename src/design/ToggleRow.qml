@@ -51,6 +51,8 @@ RowLayout {
         implicitWidth: implicitIndicatorWidth + leftPadding + rightPadding
         implicitHeight: implicitIndicatorHeight + topPadding + bottomPadding
         Accessible.name: root.title
+        Accessible.onPressAction: if (enabled)
+            clicked()
         onClicked: root.toggled(!root.isOn)
 
         // The row's own title labels the switch.

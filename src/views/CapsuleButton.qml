@@ -10,6 +10,8 @@ Button {
     property real textSize: 13
 
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     leftPadding: 14
     rightPadding: 14
     topPadding: 7

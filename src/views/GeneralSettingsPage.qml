@@ -149,7 +149,8 @@ PageScroll {
                     padding: 2
                     implicitWidth: 42
                     implicitHeight: 26
-                    Accessible.name: "Share diagnostics"
+                    Accessible.name: "Share anonymous diagnostics"
+                    Accessible.onPressAction: clicked()
                     onClicked: Core.setDiagnosticsConsent(!Core.diagnosticsConsent)
 
                     contentItem: Item {}
@@ -177,7 +178,7 @@ PageScroll {
 
                 Text {
                     Layout.fillWidth: true
-                    text: "Share diagnostics"
+                    text: "Share anonymous diagnostics"
                     textFormat: Text.PlainText
                     font: Theme.font(13)
                     color: Theme.text
@@ -265,6 +266,7 @@ PageScroll {
                             focusPolicy: Qt.StrongFocus
                             padding: 3
                             Accessible.name: "Forget this rule"
+                            Accessible.onPressAction: clicked()
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
                             ToolTip.text: "Forget this rule"

@@ -11,6 +11,8 @@ ToolButton {
 
     padding: 2
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     Accessible.role: Accessible.ButtonMenu
     onClicked: menu.popup(root, 0, root.height)
 

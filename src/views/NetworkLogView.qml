@@ -58,6 +58,7 @@ PageScroll {
             text: "Clear"
             focusPolicy: Qt.StrongFocus
             padding: 2
+            Accessible.onPressAction: clicked()
             onClicked: page.clear()
 
             contentItem: Text {
@@ -152,6 +153,7 @@ PageScroll {
                 padding: 0
                 text: "Where this app connects"
                 Accessible.role: Accessible.ButtonDropDown
+                Accessible.onPressAction: toggle()
 
                 contentItem: RowLayout {
                     spacing: 6

@@ -14,6 +14,8 @@ Button {
     checkable: false
     checked: Core.offline
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     leftPadding: 10
     rightPadding: 10
     topPadding: 5

@@ -254,6 +254,8 @@ Item {
                         objectName: "clearButton"
                         visible: root.selected !== null
                         focusPolicy: Qt.StrongFocus
+                        Accessible.name: "Clear · all activity"
+                        Accessible.onPressAction: clicked()
                         onClicked: root.selected = null
 
                         contentItem: Text {

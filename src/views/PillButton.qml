@@ -16,6 +16,8 @@ Button {
     readonly property color labelColor: prominent ? Theme.onAccent : (raised && !enabled ? Theme.textTertiary : Theme.text)
 
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     leftPadding: raised ? 12 : 14
     rightPadding: raised ? 12 : 14
     topPadding: raised ? 6 : 7

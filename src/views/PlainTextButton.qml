@@ -10,6 +10,8 @@ Button {
     property string help
 
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     padding: 2
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

@@ -100,6 +100,7 @@ Card {
                 currentIndex: root.names.indexOf(root.picked)
                 displayText: root.picked
                 Accessible.name: "Category"
+                Accessible.onPressAction: popup.open()
                 font: Theme.font(13)
                 onActivated: index => root.picked = root.names[index]
 
@@ -177,6 +178,7 @@ Card {
 
                     width: ListView.view.width
                     text: modelData
+                    Accessible.onPressAction: clicked()
                     highlighted: picker.highlightedIndex === index
                     font: picker.font
 

@@ -41,6 +41,8 @@ RowLayout {
         objectName: "elapsed"
         visible: Core.recording
         text: Format.elapsed(Math.max(root.nowMs - Core.recordingSinceMs, 0)) // qmllint disable type
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Recording " + text
         textFormat: Text.PlainText
         font: Theme.mono(13, Font.DemiBold)
         color: Theme.text

@@ -15,6 +15,8 @@ AbstractButton {
     property bool active
 
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     hoverEnabled: true
     leftPadding: 12
     rightPadding: 12

@@ -129,6 +129,8 @@ Item {
                         topPadding: 7
                         bottomPadding: 7
                         text: root.generating ? "Generating…" : "Generate recap"
+                        Accessible.onPressAction: if (enabled)
+                            clicked()
                         onClicked: root.generate()
 
                         contentItem: Text {

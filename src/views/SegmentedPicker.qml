@@ -53,6 +53,8 @@ Rectangle {
                 Accessible.role: Accessible.PageTab
                 Accessible.checkable: true
                 Accessible.checked: checked
+                Accessible.onPressAction: if (enabled)
+                    clicked()
                 onClicked: root.activated(modelData.value)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

@@ -22,6 +22,8 @@ TabBar {
         }
     }
 
+    // The delegate reaches this file's ids, which qmllint of Qt 6.4 cannot follow.
+    // qmllint disable unqualified
     Repeater {
         model: root.tabs
 
@@ -42,6 +44,7 @@ TabBar {
             Accessible.role: Accessible.PageTab
             Accessible.name: text
             Accessible.selected: checked
+            Accessible.onPressAction: root.setCurrentIndex(TabBar.index)
 
             contentItem: Row {
                 spacing: 7
@@ -77,4 +80,5 @@ TabBar {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -95,6 +95,7 @@ Rectangle {
                 rightPadding: 16
                 focusPolicy: Qt.NoFocus
                 text: title
+                Accessible.onPressAction: clicked()
                 Accessible.role: Accessible.PageTab
                 Accessible.name: title
                 Accessible.selected: selected

@@ -9,6 +9,9 @@ Card {
     property string value
     property string label
 
+    // Read as one: "Active time: 342h 35m".
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + ": " + value
     implicitWidth: column.implicitWidth + 32
     implicitHeight: column.implicitHeight + 32
 

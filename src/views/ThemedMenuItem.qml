@@ -9,6 +9,10 @@ MenuItem {
 
     property bool destructive
 
+    // Emitted as a click would, so the menu closes behind it too.
+    Accessible.onPressAction: if (enabled)
+        triggered()
+
     contentItem: Text {
         leftPadding: 4
         text: item.text

@@ -13,6 +13,8 @@ ToolButton {
     implicitWidth: 32
     implicitHeight: 32
     focusPolicy: Qt.StrongFocus
+    Accessible.onPressAction: if (enabled)
+        clicked()
     Accessible.name: help
     ToolTip.visible: hovered && help !== ""
     ToolTip.delay: 600

@@ -27,9 +27,14 @@ class AppBilling : public ::testing::Test {
   }
   void TearDown() override { RunningApp::setDesktopAccessibility(false); }
 
-  // Clicks the control where it is on screen, as the user does; a press over the bus alone
-  // does not reach a Qt Quick control.
+  // Presses the control over the accessibility bus, as a screen reader does.
   bool press(const std::string& role, const std::string& name) {
+    Accessibility::Node node;
+    return a11y.waitFor(role, name, &node, 20s) && Accessibility::press(node);
+  }
+
+  // Clicks the control where it is on screen, as the user does.
+  bool click(const std::string& role, const std::string& name) {
     return waitUntil(
         [&] {
           const auto at = a11y.centreOf(role, name);
@@ -40,7 +45,7 @@ class AppBilling : public ::testing::Test {
 
   // Clicks into the field, empties it and types `text`.
   bool type(const std::string& name, const std::string& text) {
-    return press("text", name) &&
+    return click("text", name) &&
            tavro::testsupport::runProgram({"xdotool", "key", "ctrl+a", "BackSpace"}) == 0 &&
            tavro::testsupport::runProgram({"xdotool", "type", "--delay", "15", text}) == 0;
   }

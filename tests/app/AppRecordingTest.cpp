@@ -115,35 +115,20 @@ TEST(AppRecording, EndsCleanlyOnASignalAndWhenItsDisplayGoesAway) {
                                             std::to_string(app), "--name", "^Tavro$"},
                                            display);
     ASSERT_FALSE(window.empty());
-    // Recording on from the Record page's button, clicked where it is on the display.
-    // Until the window is laid out the button is reported where it will not stay, and a
-    // click there is lost; it is clicked again while it is still there (once recording
-    // runs it is renamed). A key press after it: the display counts as in use.
+    // Recording on from the toolbar's button, pressed over the accessibility bus as a screen
+    // reader does. A key press after it: the display counts as in use.
     ASSERT_EQ(
         tavro::testsupport::runProgram({"xdotool", "windowactivate", "--sync", window}, display),
         0);
     tavro::test::Accessibility a11y;
     ASSERT_TRUE(a11y.attach(app, 30s)) << "the app never showed on the accessibility bus";
-    auto button = [&](const std::string& name) {
-      const auto nodes = a11y.findAll([&](const tavro::test::Accessibility::Node& n) {
-        return n.role == "push button" && n.name == name;
-      });
-      return nodes.empty() ? std::optional<tavro::test::Accessibility::Node>{} : nodes.front();
-    };
-    ASSERT_TRUE(tavro::test::waitUntil(
-        [&] {
-          if (button("Stop recording")) return true;
-          const auto start = button("Start recording");
-          const auto at = start ? tavro::test::Accessibility::centre(*start) : std::nullopt;
-          return at &&
-                 tavro::testsupport::runProgram(
-                     {"xdotool", "mousemove", "--sync", std::to_string(at->first),
-                      std::to_string(at->second), "click", "1", "key", "shift"},
-                     display) == 0 &&
-                 a11y.waitFor("push button", "Stop recording", nullptr, 5s);
-        },
-        60s, 500ms))
+    tavro::test::Accessibility::Node start;
+    ASSERT_TRUE(a11y.waitFor("push button", "Start recording", &start, 30s));
+    ASSERT_TRUE(tavro::test::Accessibility::enabled(start));
+    ASSERT_TRUE(tavro::test::Accessibility::press(start));
+    ASSERT_TRUE(a11y.waitFor("push button", "Stop recording", nullptr, 10s))
         << "the window's start button never started a recording";
+    ASSERT_EQ(tavro::testsupport::runProgram({"xdotool", "key", "shift"}, display), 0);
     const std::string db = home.path() + "/app.tavro.desktop/tavro-raw.sqlite";
     auto count = [&](const std::string& sql) {
       try {

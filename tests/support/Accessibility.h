@@ -109,13 +109,38 @@ class Accessibility {
     return index;
   }
 
-  // Runs the node's first action (a button's press).
+  // Runs the node's press action, as a screen reader's "activate" does (a list item lists
+  // its focus action first, so the press is found by its name).
   static bool press(const Node& node) {
     AtspiAction* action = atspi_accessible_get_action_iface(node.object);
     if (action == nullptr) return false;
-    const bool done = atspi_action_do_action(action, 0, nullptr) != FALSE;
+    int index = -1;
+    const int count = atspi_action_get_n_actions(action, nullptr);
+    for (int i = 0; i < count && index < 0; ++i) {
+      if (text(atspi_action_get_action_name(action, i, nullptr)) == "Press") index = i;
+    }
+    const bool done = index >= 0 && atspi_action_do_action(action, index, nullptr) != FALSE;
     g_object_unref(action);
     return done;
+  }
+
+  // Whether the node holds the keyboard focus.
+  static bool focused(const Node& node) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(node.object);
+    if (states == nullptr) return false;
+    const bool on = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED) != FALSE;
+    g_object_unref(states);
+    return on;
+  }
+
+  // Whether the node says it can be used now (a disabled control says it cannot).
+  static bool enabled(const Node& node) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(node.object);
+    if (states == nullptr) return false;
+    const bool on = atspi_state_set_contains(states, ATSPI_STATE_ENABLED) != FALSE &&
+                    atspi_state_set_contains(states, ATSPI_STATE_SENSITIVE) != FALSE;
+    g_object_unref(states);
+    return on;
   }
 
   // The middle of the node on the screen, where a click lands on it.
