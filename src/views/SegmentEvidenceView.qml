@@ -58,7 +58,7 @@ Card {
                 text: "Why this"
                 textFormat: Text.PlainText
                 font: Theme.font(12, Font.DemiBold)
-                color: Theme.textSubtle
+                color: Theme.textMuted
             }
 
             Chip {
@@ -67,8 +67,10 @@ Card {
                 readonly property color toneColor: tone === "ok" ? Theme.ok : tone === "accent" ? Theme.accent : Theme.textMuted
 
                 text: ViewText.deciderText(root.ev, root.segment.needsReview === true)
-                fg: toneColor
-                bg: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.14)
+                // The tone is the capsule's tint: as text on the card, the accent read at
+                // 2:1 in the dark appearance.
+                fg: Theme.text
+                bg: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.22)
             }
         }
 
