@@ -165,8 +165,10 @@ TestCase {
                 for (const name of c.inside) {
                     const items = H.findAll(card, name).filter(i => H.shown(i, card));
                     verify(items.length > 0, name + " is shown");
+                    // A wrapped line can grow the card one polish after the first frame: an
+                    // overflow is what does not settle.
                     for (const item of items)
-                        verify(inside(item, card), name + " lies inside " + (c.card || "the view") + ": " + JSON.stringify(item.mapToItem(card, 0, 0)) + " width " + item.width + " in " + card.width);
+                        tryVerify(() => inside(item, card), 2000, name + " lies inside " + (c.card || "the view") + ": " + JSON.stringify(item.mapToItem(card, 0, 0)) + " " + item.width + "x" + item.height + " in " + card.width + "x" + card.height);
                 }
             }
         }
