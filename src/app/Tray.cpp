@@ -1,7 +1,9 @@
 #include "app/Tray.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 
 #include "app/CoreBridge.h"
 #include "app/TrayIconPainter.h"
@@ -69,7 +71,19 @@ void Tray::repaint() {
   // idle symbol is a grey that reads on both, the recording one the accent.
   const QColor glyph = Theme::token(Theme::Token::textSubtle, true);
   icon_->setIcon(TrayIconPainter::icon(recording, pending, glyph));
-  icon_->setToolTip(recording ? QStringLiteral("Tavro: recording") : QStringLiteral("Tavro"));
+  setToolTip(recording ? QStringLiteral("Tavro: recording") : QStringLiteral("Tavro"));
+}
+
+void Tray::setToolTip(const QString& text) {
+  const QString before = icon_->toolTip();
+  if (text == before) return;
+  icon_->setToolTip(text);
+  // A tray that embeds the icon shows Qt's own tip, a copy of the text made when the pointer
+  // came to rest: one who starts or stops recording from the keyboard meanwhile would go on
+  // reading the old state. Tray hosts that draw the tip themselves ask for the new text.
+  if (QToolTip::isVisible() && QToolTip::text() == before) {
+    QToolTip::showText(QCursor::pos(), text);
+  }
 }
 
 }  // namespace tavro

@@ -35,6 +35,8 @@ class Tray : public QObject {
 
  private:
   void repaint();
+  // Also replaces the text of the icon's tip while it is on screen.
+  void setToolTip(const QString& text);
 
   CoreBridge& core_;
   QSystemTrayIcon* icon_ = nullptr;
