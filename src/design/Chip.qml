@@ -7,7 +7,8 @@ Rectangle {
     id: root
 
     property alias text: label.text
-    property color fg: Theme.textMuted
+    // Full text colour: the muted one read at 3.1:1 on the capsule in the dark appearance.
+    property color fg: Theme.text
     property color bg: Theme.surfaceHi
 
     implicitWidth: label.implicitWidth + 16

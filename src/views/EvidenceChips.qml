@@ -20,7 +20,6 @@ FlowLayout {
             // A chip as wide as its text, or as the card when the text is longer.
             width: Math.min(implicitWidth, parent ? parent.width : 0)
             text: Format.outside(modelData)
-            fg: Theme.textMuted
             bg: Theme.surfaceHi
         }
     }

@@ -61,7 +61,6 @@ Card {
                     objectName: "rateChip"
                     visible: root.rateLabel !== ""
                     text: root.rateLabel
-                    fg: Theme.textMuted
                     bg: Theme.surfaceHi
                 }
 

@@ -45,7 +45,6 @@ Card {
         Chip {
             objectName: "kindChip"
             text: ViewText.kindLabel(root.suggestion.kind ?? "")
-            fg: Theme.textMuted
             bg: Theme.surfaceHi
         }
 

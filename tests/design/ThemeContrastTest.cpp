@@ -49,6 +49,8 @@ TEST(ThemeContrastTest, TextAndSymbolsReadOnTheirSurfaces) {
        Token::surface2, Token::surface2, 4.5},
       {"the billable chip on a project row", Token::text, Token::surface2, Token::accentSoft, 4.5},
       {"the review chip on a segment row", Token::text, Token::surface, Token::accentSoft, 4.5},
+      {"a chip's text on its capsule (evidence, rate, kind)", Token::text, Token::surfaceHi,
+       Token::surfaceHi, 4.5},
       {"the selected sidebar row's symbol", Token::text, Token::surfaceHi, Token::surfaceHi, 3.0},
       {"the outline of a heat-map day without activity", Token::textSubtle, Token::surface,
        Token::surface, 3.0},
