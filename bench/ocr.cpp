@@ -2,7 +2,9 @@
 // command on the same file, both on one thread (the command gets OMP_THREAD_LIMIT=1). Both
 // report CPU seconds (the command's as a child process) as their time, so the two rows
 // compare directly, and both report word recall: the share of the words shown on the
-// screen found in the text read, each word of the reading counted once.
+// screen found in the text read, each word of the reading counted once. The estimation
+// loop's own reading, the leading lines that fill the kept start of the text, is measured
+// beside them.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "domain/Estimate.h"
 #include "domain/PngCodec.h"
 #include "gen/TextScreen.h"
 #include "perception/TesseractTextRecognizer.h"
@@ -87,6 +90,8 @@ double cpuSeconds(int who) {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Argument 0: the whole page; 1: the leading lines that fill the kept start of the text, as
+// the estimation loop asks, with whether that start equals the whole reading's.
 void BM_OcrRecognize(benchmark::State& state) {
   if (shot().png.empty()) {
     state.SkipWithError("could not make the screenshot (Xvfb, ImageMagick)");
@@ -95,17 +100,26 @@ void BM_OcrRecognize(benchmark::State& state) {
   // The estimation loop decodes the frame once and hands the pixels over.
   const auto image = PngCodec::decode(shot().png);
   TesseractTextRecognizer recognizer;
-  recognizer.recognizeImage(*image, {});  // the engine starts once per thread, not per frame
+  // The engine starts once per recognizer, not per frame.
+  const std::string whole = recognizer.recognizeImage(*image, {}, std::nullopt).value_or("");
+  std::optional<std::size_t> leading;
+  if (state.range(0) == 1) leading = Estimate::kOcrSnippetScalars;
   std::string text;
   for (auto _ : state) {
     const double before = cpuSeconds(RUSAGE_SELF);
-    text = recognizer.recognizeImage(*image, {}).value_or("");
+    text = recognizer.recognizeImage(*image, {}, leading).value_or("");
     state.SetIterationTime(cpuSeconds(RUSAGE_SELF) - before);
   }
   state.counters["chars"] = static_cast<double>(text.size());
   state.counters["recall"] = recall(shot().pages, text);
+  state.counters["same_start"] = Estimate::ocrSnippet(text) == Estimate::ocrSnippet(whole) ? 1 : 0;
 }
-BENCHMARK(BM_OcrRecognize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OcrRecognize)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_TesseractCommand(benchmark::State& state) {
   if (shot().path.empty()) {

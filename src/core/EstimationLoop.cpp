@@ -100,14 +100,26 @@ std::optional<std::string> EstimationLoop::readText(const std::vector<std::uint8
     text = parts_.recognizer->recognize(file);
   } else {
     const auto digest = digestOf(*image);
-    if (digest && lastDigest_ && *digest == *lastDigest_) return lastText_;
+    if (digest) {
+      const auto same = std::find_if(read_.begin(), read_.end(),
+                                     [&](const Read& r) { return r.digest == *digest; });
+      if (same != read_.end()) {
+        Read hit = *same;
+        read_.erase(same);
+        read_.push_front(hit);
+        return hit.text;
+      }
+    }
     ++recognitions_;
-    text = parts_.recognizer->recognizeImage(*image, stop);
+    // Only the start of the text is kept, so only the lines that fill it are read.
+    text = parts_.recognizer->recognizeImage(*image, stop, Estimate::kOcrSnippetScalars);
     if (stop.stop_requested()) return std::nullopt;
-    lastDigest_ = digest;
     // Recognised text comes from a library fed with other programs' pixels.
     if (text) text = Unicode::repairUtf8(*text);
-    lastText_ = text;
+    if (digest) {
+      read_.push_front(Read{*digest, text});
+      if (read_.size() > kRemembered) read_.pop_back();
+    }
     return text;
   }
   if (text) text = Unicode::repairUtf8(*text);

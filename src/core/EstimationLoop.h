@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -60,10 +61,15 @@ class EstimationLoop {
   // An estimate the database did not take yet; written again instead of read again.
   std::optional<Result> unsaved_;
   std::chrono::milliseconds backoff_{0};
-  // The pixels and text of the last recognised picture: a still screen keeps the same
-  // picture every two minutes, and reading it costs seconds of CPU.
-  std::optional<std::array<std::uint8_t, 32>> lastDigest_;
-  std::optional<std::string> lastText_;
+  // The pixels and text of the last few recognised pictures, the latest first: a still
+  // screen keeps the same picture every two minutes, a user going back and forth between
+  // windows brings the same pictures back, and reading one costs a second of CPU or more.
+  struct Read {
+    std::array<std::uint8_t, 32> digest{};
+    std::optional<std::string> text;
+  };
+  static constexpr std::size_t kRemembered = 8;
+  std::deque<Read> read_;
   int64_t recognitions_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,8 +22,12 @@ class TextRecognizer {
   virtual std::optional<std::string> recognize(std::span<const std::uint8_t> image) = 0;
 
   // The same for a picture already decoded. Ends early, absent, once `stop` is requested,
-  // so a quit never waits for a whole page to be read.
-  virtual std::optional<std::string> recognizeImage(const RgbaImage& image, std::stop_token stop) {
+  // so a quit never waits for a whole page to be read. With `leading`, the reading may end
+  // after the first lines in reading order that hold more than that many Unicode scalars
+  // other than white space: the same lines a whole reading begins with, at a fraction of
+  // its cost where only the start of the text is kept.
+  virtual std::optional<std::string> recognizeImage(const RgbaImage& image, std::stop_token stop,
+                                                    std::optional<std::size_t> /*leading*/) {
     if (stop.stop_requested()) return std::nullopt;
     auto png = PngCodec::encode(image);
     if (!png) return std::nullopt;

@@ -140,7 +140,7 @@ std::string collapseWhiteSpace(std::string_view text) { return collapse(text, fa
 
 std::string ocrSnippet(std::string_view text) {
   std::string c = collapseWhiteSpace(text);
-  const std::size_t cut = scalarOffset(c, 500);
+  const std::size_t cut = scalarOffset(c, kOcrSnippetScalars);
   if (cut >= c.size()) return c;
   std::string kept = c.substr(0, cut);
   // When the cut splits a token that would be redacted whole, its head must not survive

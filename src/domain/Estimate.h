@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,7 +36,10 @@ std::string stripSymbols(std::string_view text);
 // Collapses White_Space runs to single spaces, trimming both ends.
 std::string collapseWhiteSpace(std::string_view text);
 
-// Recognised text collapsed and capped at its first 500 scalars (then "…").
+// How many Unicode scalars of a frame's recognised text are kept.
+inline constexpr std::size_t kOcrSnippetScalars = 500;
+
+// Recognised text collapsed and capped at its first kOcrSnippetScalars scalars (then "…").
 std::string ocrSnippet(std::string_view text);
 
 // Focused-element text collapsed and capped at its last 800 scalars ("…" first).

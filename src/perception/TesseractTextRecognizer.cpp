@@ -6,6 +6,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -69,38 +71,98 @@ void prepare(tesseract::TessBaseAPI& api, bool retryInverted) {
   api.SetVariable("tessedit_do_invert", retryInverted ? "1" : "0");
 }
 
+// What the engine hears between words: whether to stop, and for a reading of the leading
+// lines only, whether the words it was handed so far hold enough text. Their text is not
+// known before the end, so it is judged by their size: a word holds at least about as many
+// letters as it is wide by its own height (letters are narrower than tall, and a word's box
+// reaches from its highest ascender to its lowest descender). Too little is found out at
+// the end and costs a second, whole reading; too much only costs time.
+struct Watch {
+  const std::stop_token* stop = nullptr;
+  std::optional<std::size_t> leading;
+  double handed = 0;
+  double handedBefore = 0;
+  bool enough = false;
+  bool tooLittle = false;  // the lines read whole held less than wanted
+
+  static bool onWord(tesseract::ETEXT_DESC* monitor, int left, int right, int top, int bottom) {
+    auto* watch = static_cast<Watch*>(monitor->cancel_this);
+    watch->handedBefore = watch->handed;
+    const int height = std::abs(top - bottom);
+    if (height > 0) watch->handed += static_cast<double>(std::abs(right - left)) / height;
+    return true;
+  }
+  static bool cancel(void* self, int) {
+    auto* watch = static_cast<Watch*>(self);
+    if (watch->stop->stop_requested()) return true;
+    if (watch->leading && watch->handedBefore > static_cast<double>(*watch->leading)) {
+      watch->enough = true;
+    }
+    return watch->enough;
+  }
+};
+
+struct Line {
+  std::string text;
+  std::size_t scalars = 0;  // other than white space
+};
+
+// The lines the engine read, in reading order, without the empty ones.
+std::vector<Line> linesRead(tesseract::TessBaseAPI& api) {
+  std::vector<Line> lines;
+  std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+  if (!it || it->Empty(tesseract::RIL_WORD)) return lines;
+  // Word by word in the engine's own (left-to-right) order: asking for whole lines makes
+  // the iterator walk back to the page's start for every line, which costs more than a
+  // tenth of the page's reading. The English model reads left to right only.
+  Line line;
+  auto endLine = [&] {
+    if (line.scalars > 0) lines.push_back(std::move(line));
+    line = Line{};
+  };
+  do {
+    if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE)) endLine();
+    std::unique_ptr<char[]> word(it->LTRResultIterator::GetUTF8Text(tesseract::RIL_WORD));
+    if (!word) continue;
+    const std::string repaired = Unicode::repairUtf8(word.get());
+    Unicode::forEachScalar(repaired, [&](char32_t scalar, std::size_t, std::size_t) {
+      if (!Unicode::isWhiteSpace(scalar)) ++line.scalars;
+    });
+    if (!line.text.empty()) line.text.push_back(' ');
+    line.text += repaired;
+  } while (it->PageIterator::Next(tesseract::RIL_WORD));
+  endLine();
+  return lines;
+}
+
 // The lines of the page set on the engine, in reading order; absent when none was read.
-std::optional<std::string> readLines(tesseract::TessBaseAPI& api, tesseract::ETEXT_DESC* monitor) {
+// With `watch.leading`, the reading may end once the words read hold enough; it then keeps
+// only the lines read whole, which are the lines a whole reading begins with (the same
+// layout, the same lines handed to the recognizer in the same order). When they turn out to
+// hold too little, it says so in `watch.tooLittle` and the caller reads the whole page.
+std::optional<std::string> readLines(tesseract::TessBaseAPI& api, tesseract::ETEXT_DESC* monitor,
+                                     Watch& watch) {
   api.SetSourceResolution(kScreenDpi);
-  std::string out;
-  bool any = false;
-  if (api.Recognize(monitor) == 0) {
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    // Word by word in the engine's own (left-to-right) order: asking for whole lines makes
-    // the iterator walk back to the page's start for every line, which costs more than a
-    // tenth of the page's reading. The English model reads left to right only.
-    std::string line;
-    auto endLine = [&] {
-      if (!Unicode::trim(line).empty()) {
-        if (any) out.push_back('\n');
-        out += line;
-        any = true;
-      }
-      line.clear();
-    };
-    if (it && !it->Empty(tesseract::RIL_WORD)) {
-      do {
-        if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE)) endLine();
-        std::unique_ptr<char[]> word(it->LTRResultIterator::GetUTF8Text(tesseract::RIL_WORD));
-        if (!word) continue;
-        if (!line.empty()) line.push_back(' ');
-        line += Unicode::repairUtf8(word.get());
-      } while (it->PageIterator::Next(tesseract::RIL_WORD));
-      endLine();
+  const bool finished = api.Recognize(monitor) == 0;
+  std::vector<Line> lines;
+  if (finished || watch.enough) lines = linesRead(api);
+  api.Clear();
+  if (watch.enough) {
+    // The words after the end are left unread, so the last line may be cut short.
+    if (!lines.empty()) lines.pop_back();
+    std::size_t scalars = 0;
+    for (const Line& line : lines) scalars += line.scalars;
+    if (scalars <= *watch.leading) {
+      watch.tooLittle = true;
+      return std::nullopt;
     }
   }
-  api.Clear();
-  if (!any) return std::nullopt;
+  std::string out;
+  for (const Line& line : lines) {
+    if (!out.empty()) out.push_back('\n');
+    out += line.text;
+  }
+  if (out.empty()) return std::nullopt;
   return out;
 }
 
@@ -142,7 +204,7 @@ TesseractTextRecognizer::Engine* TesseractTextRecognizer::engineLocked() {
 
 std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const std::uint8_t> image) {
   if (image.empty()) return std::nullopt;
-  if (auto decoded = PngCodec::decode(image)) return recognizeImage(*decoded, {});
+  if (auto decoded = PngCodec::decode(image)) return recognizeImage(*decoded, {}, std::nullopt);
   // Other image formats: Leptonica reads them, and every doubtful line is tried inverted.
   // It prints to stderr for every buffer it cannot read; a frame that is not an image is
   // simply absent, and the capture files must not fill the log.
@@ -158,13 +220,14 @@ std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const st
   }
   prepare(engine->api, true);
   engine->api.SetImage(pix);
-  auto text = readLines(engine->api, nullptr);
+  Watch watch;
+  auto text = readLines(engine->api, nullptr, watch);
   pixDestroy(&pix);
   return text;
 }
 
-std::optional<std::string> TesseractTextRecognizer::recognizeImage(const RgbaImage& image,
-                                                                   std::stop_token stop) {
+std::optional<std::string> TesseractTextRecognizer::recognizeImage(
+    const RgbaImage& image, std::stop_token stop, std::optional<std::size_t> leading) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
     return std::nullopt;
@@ -175,15 +238,23 @@ std::optional<std::string> TesseractTextRecognizer::recognizeImage(const RgbaIma
   if (!engine) return std::nullopt;
   // The engine reads grey levels; handing them over saves it a copy four times the size.
   const std::vector<std::uint8_t> grey = greyOf(image);
-  prepare(engine->api, hasLightTextOnDark(grey.data(), image.width, image.height));
-  engine->api.SetImage(grey.data(), image.width, image.height, 1, image.width);
+  const bool retryInverted = hasLightTextOnDark(grey.data(), image.width, image.height);
   // The engine asks between words whether to go on: a quit never waits for a whole page.
+  Watch watch{&stop, leading};
   tesseract::ETEXT_DESC monitor;
-  monitor.cancel = [](void* token, int) {
-    return static_cast<std::stop_token*>(token)->stop_requested();
-  };
-  monitor.cancel_this = &stop;
-  auto text = readLines(engine->api, &monitor);
+  monitor.cancel = &Watch::cancel;
+  monitor.progress_callback2 = &Watch::onWord;
+  monitor.cancel_this = &watch;
+  prepare(engine->api, retryInverted);
+  engine->api.SetImage(grey.data(), image.width, image.height, 1, image.width);
+  auto text = readLines(engine->api, &monitor, watch);
+  if (watch.tooLittle && !stop.stop_requested()) {
+    // The words handed over held less than they seemed: the page is read whole.
+    watch = Watch{&stop, std::nullopt};
+    prepare(engine->api, retryInverted);
+    engine->api.SetImage(grey.data(), image.width, image.height, 1, image.width);
+    text = readLines(engine->api, &monitor, watch);
+  }
   if (stop.stop_requested()) return std::nullopt;
   return text;
 }

@@ -17,7 +17,8 @@ class TesseractTextRecognizer : public TextRecognizer {
  public:
   std::optional<std::string> recognize(std::span<const std::uint8_t> image) override;
   // Reads the grey levels of the picture; ends early (absent) once `stop` is requested.
-  std::optional<std::string> recognizeImage(const RgbaImage& image, std::stop_token stop) override;
+  std::optional<std::string> recognizeImage(const RgbaImage& image, std::stop_token stop,
+                                            std::optional<std::size_t> leading) override;
 
   TesseractTextRecognizer();
   ~TesseractTextRecognizer() override;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "domain/Estimate.h"
 #include "domain/PngCodec.h"
 #include "support/FakeCapture.h"
 #include "support/FakeClock.h"
@@ -153,12 +154,15 @@ TEST_F(EstimationLoopTest, IdenticalPicturesAreReadOnce) {
   addFrame(2, signals("A", "130s"), 3);
   addFrame(3, signals("A", "0s"), 4);
   addFrame(4, signals("A", "0s"), 3);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(loop.pass().count(), 0);
-  // Pictures 1 and 2 are the same pixels; 3 differs; 4 equals 1 but follows 3.
+  addFrame(5, signals("A", "0s"), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(loop.pass().count(), 0);
+  // Pictures 1, 2 and 4 are the same pixels; 3 and 5 differ from them and each other.
   EXPECT_EQ(recognizer->calls, 3);
   EXPECT_EQ(raw.query("SELECT ocr_text, category FROM screenshot ORDER BY ts"),
             (std::vector<std::string>{"still screen|work", "still screen|idle", "still screen|work",
-                                      "still screen|work"}));
+                                      "still screen|work", "still screen|work"}));
+  // Only the kept start of the text is asked for.
+  EXPECT_EQ(recognizer->lastLeading, Estimate::kOcrSnippetScalars);
 }
 
 TEST_F(EstimationLoopTest, WhileTheDatabaseRefusesTheEstimateItIsKeptAndTheLoopBacksOff) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <thread>
 
+#include "domain/Estimate.h"
 #include "domain/PngCodec.h"
 
 using namespace tavro;
@@ -64,8 +65,8 @@ TEST(TesseractTextRecognizer, ReadsDecodedPicturesDarkOrLightAndStopsWhenAsked) 
       "Invoice 2041 was sent on 14 March\n"
       "Meeting notes: review the budget draft";
   TesseractTextRecognizer recognizer;
-  EXPECT_EQ(recognizer.recognizeImage(light, {}), expected);
-  EXPECT_EQ(recognizer.recognizeImage(dark, {}), expected);
+  EXPECT_EQ(recognizer.recognizeImage(light, {}, std::nullopt), expected);
+  EXPECT_EQ(recognizer.recognizeImage(dark, {}, std::nullopt), expected);
 
   // A tall page of the same lines: a whole reading takes long enough to be cut short.
   RgbaImage tall{light.width, light.height * 12, {}};
@@ -74,7 +75,7 @@ TEST(TesseractTextRecognizer, ReadsDecodedPicturesDarkOrLightAndStopsWhenAsked) 
   }
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
-  ASSERT_TRUE(recognizer.recognizeImage(tall, {}).has_value());
+  ASSERT_TRUE(recognizer.recognizeImage(tall, {}, std::nullopt).has_value());
   const auto whole = Clock::now() - start;
 
   std::stop_source stop;
@@ -83,6 +84,48 @@ TEST(TesseractTextRecognizer, ReadsDecodedPicturesDarkOrLightAndStopsWhenAsked) 
     stop.request_stop();
   });
   start = Clock::now();
-  EXPECT_EQ(recognizer.recognizeImage(tall, stop.get_token()), std::nullopt);
+  EXPECT_EQ(recognizer.recognizeImage(tall, stop.get_token(), std::nullopt), std::nullopt);
   EXPECT_LT(Clock::now() - start, whole / 2);
+}
+
+// Only the start of a frame's text is kept, so the estimation loop asks for the leading
+// lines: they must be the lines a whole reading begins with, columns in the same order, in
+// light and dark, and enough of them that the kept start is the same.
+TEST(TesseractTextRecognizer, LeadingLinesAreTheStartOfAWholeReading) {
+  const auto lines = PngCodec::decode(readFixture("ocr-three-lines.png")).value();
+  // Three columns of the three lines eight times over, far enough apart to read as columns.
+  constexpr int kRepeats = 8;
+  constexpr int kColumns = 3;
+  const int gap = 120;
+  RgbaImage light{(lines.width + gap) * kColumns, lines.height * kRepeats, {}};
+  light.pixels.assign(static_cast<std::size_t>(light.width) * light.height * 4, 255);
+  for (int column = 0; column < kColumns; ++column) {
+    for (int r = 0; r < kRepeats; ++r) {
+      for (int y = 0; y < lines.height; ++y) {
+        const auto from = lines.pixels.begin() + static_cast<std::ptrdiff_t>(y) * lines.width * 4;
+        const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(column) * (lines.width + gap);
+        const auto to = light.pixels.begin() +
+                        (static_cast<std::ptrdiff_t>(r * lines.height + y) * light.width + x) * 4;
+        std::copy(from, from + static_cast<std::ptrdiff_t>(lines.width) * 4, to);
+      }
+    }
+  }
+  RgbaImage dark = light;
+  for (std::size_t i = 0; i < dark.pixels.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) dark.pixels[i + c] = 255 - dark.pixels[i + c];
+  }
+  TesseractTextRecognizer recognizer;
+  for (const RgbaImage* page : {&light, &dark}) {
+    const auto whole = recognizer.recognizeImage(*page, {}, std::nullopt);
+    const auto leading = recognizer.recognizeImage(*page, {}, Estimate::kOcrSnippetScalars);
+    ASSERT_TRUE(whole && leading);
+    EXPECT_LT(leading->size(), whole->size() / 2);
+    EXPECT_EQ(whole->substr(0, leading->size() + 1), *leading + "\n");
+    EXPECT_EQ(Estimate::ocrSnippet(*leading), Estimate::ocrSnippet(*whole));
+  }
+  // A page that holds less than asked for is read whole.
+  EXPECT_EQ(recognizer.recognizeImage(lines, {}, Estimate::kOcrSnippetScalars),
+            "Quarterly report for Northwind Traders\n"
+            "Invoice 2041 was sent on 14 March\n"
+            "Meeting notes: review the budget draft");
 }

@@ -108,8 +108,10 @@ class FakeTextRecognizer : public TextRecognizer {
     std::lock_guard lock(mutex_);
     return text;
   }
-  std::optional<std::string> recognizeImage(const RgbaImage&, std::stop_token stop) override {
+  std::optional<std::string> recognizeImage(const RgbaImage&, std::stop_token stop,
+                                            std::optional<std::size_t> leading) override {
     ++calls;
+    lastLeading = leading;
     if (holdUntilStopped) {
       started = true;
       std::mutex m;
@@ -125,6 +127,7 @@ class FakeTextRecognizer : public TextRecognizer {
   std::mutex mutex_;
   std::optional<std::string> text;
   std::atomic<int> calls{0};
+  std::optional<std::size_t> lastLeading;
   std::atomic<bool> holdUntilStopped{false};
   std::atomic<bool> started{false};
 };
