@@ -839,6 +839,10 @@ void BM_AppActiveUse(benchmark::State& state, const std::string& binary) {
         static_cast<double>(app.count("SELECT COUNT(*) FROM screenshot") - frames0);
     state.counters["looks"] =
         static_cast<double>(app.count("SELECT COUNT(*) FROM raw_capture") - looks0);
+    // Frames not yet read at the end: reading runs only on an idle processor, and on a busy
+    // machine its CPU falls outside the window instead of being saved.
+    state.counters["unread"] = static_cast<double>(
+        app.count("SELECT COUNT(*) FROM screenshot WHERE estimated_at IS NULL"));
     state.SetIterationTime(1);
   }
   if (dpy != nullptr) XCloseDisplay(dpy);
