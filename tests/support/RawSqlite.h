@@ -9,11 +9,13 @@
 namespace tavro::test {
 
 // A second, plain connection to a database file, for preparing and inspecting files
-// independently of the code under test.
+// independently of the code under test. Like any other program it waits a while for a lock
+// the code under test holds (its writes run on threads of their own) instead of failing at once.
 class RawSqlite {
  public:
   explicit RawSqlite(const std::string& path) {
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open failed");
+    sqlite3_busy_timeout(db_, 5000);
   }
   ~RawSqlite() { sqlite3_close_v2(db_); }
   RawSqlite(const RawSqlite&) = delete;
