@@ -202,13 +202,20 @@ std::optional<std::string> readFocused(std::int64_t pid, AtspiAccessible* rememb
 
 }  // namespace
 
-AtspiFocusReader::AtspiFocusReader() {
+struct AtspiFocusReader::Loop {
+  GMainContext* context = g_main_context_new();
+  Loop() = default;
+  ~Loop() { g_main_context_unref(context); }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
+};
+
+AtspiFocusReader::AtspiFocusReader() : loop_(std::make_unique<Loop>()) {
   thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
 AtspiFocusReader::~AtspiFocusReader() {
   thread_.request_stop();
-  wake_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -220,7 +227,7 @@ std::optional<std::string> AtspiFocusReader::focusedText(std::int64_t pid,
   const std::uint64_t mine = ++requested_;
   pid_ = pid;
   busy_ = true;
-  wake_.notify_all();
+  g_main_context_wakeup(loop_->context);
   if (!done_.wait_for(lock, timeout, [&] { return answered_ >= mine; })) return std::nullopt;
   return answer_;
 }
@@ -229,8 +236,9 @@ void AtspiFocusReader::run(const std::stop_token& stop) {
   // libatspi dispatches its bus messages on a GLib main context; left at the default one,
   // the application's main thread (Qt runs the default GLib loop) would run libatspi code
   // beside this thread. A context of our own, iterated only here, keeps it on this thread.
-  GMainContext* context = g_main_context_new();
+  GMainContext* context = loop_->context;
   g_main_context_push_thread_default(context);
+  const std::stop_callback wake(stop, [context] { g_main_context_wakeup(context); });
   const int rc = atspi_init();
   const bool ready = rc == 0 || rc == 1;  // 1: already set up in this process
   if (ready) {
@@ -247,16 +255,13 @@ void AtspiFocusReader::run(const std::stop_token& stop) {
   }
   std::uint64_t seen = 0;
   while (!stop.stop_requested()) {
-    // Drain what the bus sent meanwhile, so it does not pile up in memory.
-    while (g_main_context_iteration(context, FALSE)) {
-    }
+    // Sleeps until the bus sends something (a focus change to remember) or a caller wakes
+    // the context; a wake-up given before the wait began is not lost.
+    g_main_context_iteration(context, TRUE);
     std::int64_t pid = 0;
     {
-      std::unique_lock lock(mutex_);
-      if (!wake_.wait_for(lock, stop, std::chrono::milliseconds(500),
-                          [&] { return requested_ != seen; })) {
-        continue;
-      }
+      const std::lock_guard lock(mutex_);
+      if (requested_ == seen) continue;
       seen = requested_;
       pid = pid_;
     }
@@ -278,7 +283,6 @@ void AtspiFocusReader::run(const std::stop_token& stop) {
   if (remembered) g_object_unref(remembered);
   if (ready) atspi_exit();
   g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
 }
 
 }  // namespace tavro

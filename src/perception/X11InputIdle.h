@@ -10,7 +10,9 @@ namespace tavro {
 
 // Watches the X server's raw input (XInput2) on its own thread and tells how long ago the
 // last input and the last key press happened. Only the time of an event is kept, never
-// which key or button it was.
+// which key or button it was. The thread sleeps until input comes: it wakes for nothing
+// else, and for pointer motion at most about once a second (idle times are read in whole
+// seconds against thresholds of minutes).
 class X11InputIdle {
  public:
   // `display` names the X display; empty uses DISPLAY.
@@ -35,6 +37,8 @@ class X11InputIdle {
   // Set once the listener receives raw events; until then (or when XInput2 is missing)
   // the screen saver's idle time stands in.
   std::atomic<bool> rawInput_{false};
+  // Written to end the thread's wait when it is asked to stop.
+  int wakeFd_ = -1;
   std::jthread thread_;
 };
 

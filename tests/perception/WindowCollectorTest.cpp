@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -205,6 +207,44 @@ TEST_F(WindowCollectorTest, KeysClicksAndMotionResetTheRightIdleTimes) {
   ASSERT_EQ(testsupport::runProgram({"xdotool", "key", "shift"}), 0);
   EXPECT_TRUE(waitUntil([&] { return collector.keyIdleSecs().value_or(99) < 0.5; }));
   EXPECT_LT(collector.idleSecs().value_or(99), 0.5);
+}
+
+namespace {
+
+// Voluntary context switches (each one a wake-up from a wait) of this process's threads.
+std::map<std::string, long long> wakeUpsByThread() {
+  std::map<std::string, long long> out;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        out[task.path().filename().string()] = std::stoll(line.substr(24));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WindowCollectorTest, ItsWatchersSleepWhileNothingHappens) {
+  const auto before = wakeUpsByThread();
+  X11WindowCollector collector;
+  // Started: the input listener and the focus reader have set themselves up.
+  ASSERT_TRUE(collector.idleSecs());
+  collector.focusedContent();
+  std::this_thread::sleep_for(1s);
+  const auto settled = wakeUpsByThread();
+  std::this_thread::sleep_for(3s);
+  long long wakeUps = 0;
+  for (const auto& [tid, count] : wakeUpsByThread()) {
+    // The collector's own threads: those that began with it.
+    if (before.count(tid) != 0 || settled.count(tid) == 0) continue;
+    wakeUps += count - settled.at(tid);
+  }
+  // No input and no question: no timer wakes them (it used to be seven times a second).
+  EXPECT_LE(wakeUps, 2);
 }
 
 TEST(X11WindowCollector, NoServerGivesNothing) {
