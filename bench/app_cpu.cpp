@@ -856,24 +856,22 @@ void BM_AppActiveUse(benchmark::State& state, const std::string& binary) {
   };
   for (const auto& binary : apps) {
     // Argument 0: the renderer the app picks; 1: Qt Quick's software renderer.
-    benchmark::RegisterBenchmark(("BM_AppCpu/" + label(binary)).c_str(),
-                                 [binary](benchmark::State& s) { BM_AppCpu(s, binary); })
-        ->Arg(0)
-        ->Arg(1)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    auto* cpu =
+        benchmark::RegisterBenchmark(("BM_AppCpu/" + label(binary)).c_str(),
+                                     [binary](benchmark::State& s) { BM_AppCpu(s, binary); });
+    // The short run in the test suite only shows that the benchmark still works.
+    cpu->Arg(0);
+    if (!small()) cpu->Arg(1);
+    cpu->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
   }
   for (const auto& binary : apps) {
     // Argument 0: the renderer the app picks; 1: Qt Quick's software renderer; 2: OpenGL.
-    benchmark::RegisterBenchmark(("BM_AppLaunch/" + label(binary)).c_str(),
-                                 [binary](benchmark::State& s) { BM_AppLaunch(s, binary); })
-        ->Arg(0)
-        ->Arg(1)
-        ->Arg(2)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    auto* launch =
+        benchmark::RegisterBenchmark(("BM_AppLaunch/" + label(binary)).c_str(),
+                                     [binary](benchmark::State& s) { BM_AppLaunch(s, binary); });
+    launch->Arg(0);
+    if (!small()) launch->Arg(1)->Arg(2);
+    launch->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   }
   for (const auto& binary : apps) {
     benchmark::RegisterBenchmark(("BM_AppActiveUse/" + label(binary)).c_str(),

@@ -34,7 +34,7 @@ PageScroll {
         interval: 2000
         repeat: true
         triggeredOnStart: true
-        running: page.visible
+        running: page.visible && page.WindowPresence.onScreen
         onTriggered: page.reload()
     }
 
