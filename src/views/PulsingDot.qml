@@ -3,14 +3,15 @@ import Tavro
 import Tavro.Design
 
 // The recording banner's dot, fading in and out while it can be seen. The fade moves in
-// steps 0.3 s apart rather than with every frame: each step redraws the window, and a
-// smooth fade would redraw it sixty times a second for as long as recording runs.
+// steps 0.45 s apart rather than with every frame: each step redraws the window (and has
+// the X server show it), and a smooth fade would do so sixty times a second for as long
+// as recording runs.
 Rectangle {
     id: root
 
     // One fade out and back, 0.9 s each way on an ease-in-out curve from 1 to 0.35, taken
-    // every 0.3 s.
-    readonly property var steps: [1, 0.86, 0.49, 0.35, 0.49, 0.86]
+    // every 0.45 s.
+    readonly property var steps: [1, 0.68, 0.35, 0.68]
     property int step: 0
 
     implicitWidth: 8
@@ -20,7 +21,7 @@ Rectangle {
     opacity: steps[step]
 
     Timer {
-        interval: 300
+        interval: 450
         repeat: true
         running: root.visible && root.WindowPresence.onScreen
         onRunningChanged: if (!running)
