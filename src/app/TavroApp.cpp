@@ -92,9 +92,7 @@ bool TavroApp::start() {
   EngineSetup::prepare(*engine_);
   interceptor_ = std::make_unique<LocalOnlyInterceptor>();
   engine_->addUrlInterceptor(interceptor_.get());
-  main_ = load(QStringLiteral("Main.qml"));
-  if (main_ == nullptr) return false;
-  main_->installEventFilter(this);
+  if (!createMainWindow()) return false;
 
   tray_ = new Tray(core_, this);
   connect(tray_, &Tray::panelToggled, this, &TavroApp::togglePanel);
@@ -112,6 +110,33 @@ bool TavroApp::start() {
   return true;
 }
 
+bool TavroApp::createMainWindow() {
+  QQuickWindow* window = load(QStringLiteral("Main.qml"));
+  if (window == nullptr) return false;
+  main_ = window;
+  window->installEventFilter(this);
+  if (mainGeometry_.isValid()) window->setGeometry(mainGeometry_);
+  // Closed to the tray, the window goes whole: its pages and their items, its bindings to
+  // the live state and the drawing buffer the software renderer keeps for it (the size of
+  // the window, freed only with the window) would otherwise be held, and kept busy, all day
+  // for a window that may not open again. Opening it builds it anew, in well under the
+  // launch's time, on the Record page as a new window starts.
+  connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+    if (visible) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, closed = QPointer<QQuickWindow>(window)] {
+          if (closed == nullptr || closed->isVisible()) return;
+          mainGeometry_ = closed->geometry();
+          if (main_ == closed) main_ = nullptr;
+          connect(closed, &QObject::destroyed, this, [] { ::malloc_trim(0); });
+          closed->deleteLater();
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
 bool TavroApp::eventFilter(QObject* watched, QEvent* event) {
   // Before the window decides what closing means (hide, or minimize while recording
   // without a tray), it learns whether there is a tray now.
@@ -123,6 +148,7 @@ bool TavroApp::eventFilter(QObject* watched, QEvent* event) {
 
 void TavroApp::showMainWindow() {
   if (panel_ != nullptr) panel_->hide();
+  if (main_ == nullptr && !createMainWindow()) return;
   WindowActivation::bringForward(main_);
 }
 

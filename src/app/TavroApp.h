@@ -55,6 +55,7 @@ class TavroApp : public QObject {
 
  private:
   QQuickWindow* load(const QString& file);
+  bool createMainWindow();
   void placePanel();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,6 +67,8 @@ class TavroApp : public QObject {
   Tray* tray_ = nullptr;
   CoverWatch* coverWatch_ = nullptr;
   std::unique_ptr<QQmlAbstractUrlInterceptor> interceptor_;
+  // Where the main window was when it last closed, for the next one.
+  QRect mainGeometry_;
   // Where the panel was last asked for: the icon's geometry and the pointer.
   std::pair<QRect, QPoint> panelAnchor_;
 };

@@ -11,7 +11,7 @@ Item {
     id: root
 
     // Set when the user presses on in onboarding; lasts for the run.
-    property bool proceeded: false
+    readonly property bool proceeded: RunState.proceeded
     readonly property var grants: Core.permissions
     readonly property bool onboarded: (grants.accessibility === true && grants.screenRecording === true) || proceeded
     readonly property bool onScreen: WindowPresence.onScreen
@@ -46,7 +46,7 @@ Item {
         id: onboarding
 
         OnboardingView {
-            onContinued: root.proceeded = true
+            onContinued: RunState.proceeded = true
         }
     }
     // qmllint enable unqualified

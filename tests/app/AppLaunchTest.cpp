@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 // GIO (for a bus peer) before Xlib too.
 #include "support/SilentBusPeer.h"
+// Accessibility (glib) before Xlib too.
+#include "support/Accessibility.h"
 // Xlib after gtest: its macros (None, Bool) break gtest's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "support/RawSqlite.h"
+#include "support/RunningApp.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
 
@@ -225,6 +228,11 @@ TEST_F(AppLaunch, ShowsTheWindowKeepsOneInstanceAndQuits) {
 }
 
 TEST_F(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
+  // The grant that opens the window on the workspace, whose controls the test finds.
+  ASSERT_TRUE(tavro::test::RunningApp::setDesktopAccessibility(true));
+  struct Restore {
+    ~Restore() { tavro::test::RunningApp::setDesktopAccessibility(false); }
+  } restore;
   const pid_t app = start();
   ASSERT_GT(app, 0);
   ASSERT_EQ(waitForWindows(dpy, app, 1, 20s), 1);
@@ -244,10 +252,23 @@ TEST_F(AppLaunch, ClosingTheWindowKeepsTheAppRunning) {
   EXPECT_EQ(waitForWindows(dpy, app, 0, 5s), 0);
   EXPECT_EQ(waitExit(app, 1s), std::nullopt) << "closing the window quit the app";
 
-  // A new launch brings the window back.
-  const pid_t again = start();
-  EXPECT_EQ(waitExit(again, 15s), std::optional<int>(0));
-  EXPECT_EQ(waitForWindows(dpy, app, 1, 10s), 1);
+  // A new launch brings the window back, built anew with its controls; twice, as the
+  // window closed to the tray goes whole each time.
+  for (int open = 0; open < 2; ++open) {
+    const pid_t again = start();
+    EXPECT_EQ(waitExit(again, 15s), std::optional<int>(0));
+    EXPECT_EQ(waitForWindows(dpy, app, 1, 10s), 1);
+    tavro::test::Accessibility a11y;
+    ASSERT_TRUE(a11y.attach(app, 20s));
+    EXPECT_TRUE(a11y.waitFor("push button", "Start recording", nullptr, 20s)) << "open " << open;
+    if (open == 0) {
+      const Window reopened = findWindow(dpy, DefaultRootWindow(dpy), "Tavro", app);
+      event.xclient.window = reopened;
+      XSendEvent(dpy, reopened, False, NoEventMask, &event);
+      XFlush(dpy);
+      EXPECT_EQ(waitForWindows(dpy, app, 0, 5s), 0);
+    }
+  }
 
   kill(app, SIGTERM);
   if (!waitExit(app, 15s)) kill(app, SIGKILL);

@@ -27,6 +27,8 @@ TestCase {
 
     function init() {
         fake.reset();
+        // Pressing on lasts for the run; each test is a run of its own.
+        RunState.proceeded = false;
     }
 
     function grants(accessibility, screen) {
@@ -83,6 +85,16 @@ TestCase {
         fake.systemPermissions = data.read;
         Core.refreshPermissions();
         compare(showing(gate), data.after);
+    }
+
+    function test_pressingOnLastsForTheRun() {
+        fake.setState("permissions", grants(false, false));
+        const gate = makeGate();
+        mouseClick(H.find(gate, "startRecording"));
+        compare(showing(gate), "workspace");
+        // The window closed to the tray and opened again: a gate of its own.
+        gate.destroy();
+        compare(showing(makeGate()), "workspace");
     }
 
     function test_aFailedReadKeepsTheWorkspace() {
