@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -266,56 +267,40 @@ void verticalRow(const std::int16_t* const* rows, const std::int16_t* w, const s
 
 }  // namespace
 
-RgbaImage downscale(const std::uint8_t* src, int srcW, int srcH, std::size_t srcStride,
-                    SourceOrder order, int dstW, int dstH) {
-  RgbaImage out;
-  if (!src || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0 ||
-      srcStride < static_cast<std::size_t>(srcW) * 4) {
-    return out;
+struct Downscaler::State {
+  State(int srcW, int srcH, SourceOrder order, int dstW, int dstH)
+      : order(order),
+        srcH(srcH),
+        dstW(dstW),
+        h(boxTaps(srcW, dstW)),
+        v(boxTaps(srcH, dstH)),
+        rowSamples(static_cast<std::size_t>(dstW) * 4),
+        mid(rowSamples * static_cast<std::size_t>(v.count)),
+        rows(static_cast<std::size_t>(v.count)) {
+    out.width = dstW;
+    out.height = dstH;
+    out.pixels.resize(rowSamples * static_cast<std::size_t>(dstH));
   }
-  Taps h = boxTaps(srcW, dstW);
-  Taps v = boxTaps(srcH, dstH);
-  // A source only a pixel or two wide cannot hold the padded taps: copy it into a wider
-  // buffer with clamped edges once, which costs nothing at such sizes.
-  std::vector<std::uint8_t> padded;
-  if (!tapsFit(h, srcW) || !tapsFit(v, srcH)) {
-    const int pw = std::max(srcW, h.count);
-    const int ph = std::max(srcH, v.count);
-    padded.assign(static_cast<std::size_t>(pw) * ph * 4, 0);
-    for (int y = 0; y < ph; ++y) {
-      for (int x = 0; x < pw; ++x) {
-        std::memcpy(&padded[(static_cast<std::size_t>(y) * pw + x) * 4],
-                    src + srcStride * static_cast<std::size_t>(std::min(y, srcH - 1)) +
-                        static_cast<std::size_t>(std::min(x, srcW - 1)) * 4,
-                    4);
-      }
+
+  // One source row, scaled horizontally into the ring if an output row still needs it, and
+  // every output row whose last source row this was.
+  void add(const std::uint8_t* row) {
+    const int r = added++;
+    const auto dstH = static_cast<int>(v.first.size());
+    if (next >= dstH || r < v.first[static_cast<std::size_t>(next)]) return;
+    // Horizontally scaled rows live in a ring of v.count rows: the rows one output row
+    // needs never collide in it, each source row is scaled once, and the working set stays
+    // in cache.
+    const auto ring = static_cast<std::size_t>(v.count);
+    horizontalRow(row, h, dstW, mid.data() + rowSamples * (static_cast<std::size_t>(r) % ring));
+    for (; next < dstH && v.first[static_cast<std::size_t>(next)] + v.count - 1 <= r; ++next) {
+      emit(next);
     }
-    // The extra columns and rows carry zero weight: they only make the reads safe.
-    src = padded.data();
-    srcStride = static_cast<std::size_t>(pw) * 4;
-    srcW = pw;
-    srcH = ph;
-    if (!tapsFit(h, srcW) || !tapsFit(v, srcH)) return out;
   }
 
-  // Horizontally scaled rows live in a ring of v.count rows: the rows one output row needs
-  // never collide in it, each source row is scaled once, and the working set stays in cache.
-  const std::size_t rowSamples = static_cast<std::size_t>(dstW) * 4;
-  const auto ring = static_cast<std::size_t>(v.count);
-  std::vector<std::int16_t> mid(rowSamples * ring);
-  int nextRow = 0;  // source rows below this one have been scaled into the ring
-
-  out.width = dstW;
-  out.height = dstH;
-  out.pixels.resize(rowSamples * static_cast<std::size_t>(dstH));
-  std::vector<const std::int16_t*> rows(ring);
-  for (int y = 0; y < dstH; ++y) {
+  void emit(int y) {
+    const auto ring = static_cast<std::size_t>(v.count);
     const int first = v.first[static_cast<std::size_t>(y)];
-    nextRow = std::max(nextRow, first);
-    for (; nextRow < first + v.count; ++nextRow) {
-      horizontalRow(src + srcStride * static_cast<std::size_t>(nextRow), h, dstW,
-                    mid.data() + rowSamples * (static_cast<std::size_t>(nextRow) % ring));
-    }
     for (int k = 0; k < v.count; ++k) {
       rows[static_cast<std::size_t>(k)] =
           mid.data() + rowSamples * (static_cast<std::size_t>(first + k) % ring);
@@ -333,7 +318,79 @@ RgbaImage downscale(const std::uint8_t* src, int srcW, int srcH, std::size_t src
       std::memcpy(o, &px, 4);
     }
   }
+
+  SourceOrder order;
+  int srcH;
+  int dstW;
+  Taps h;
+  Taps v;
+  std::size_t rowSamples;
+  std::vector<std::int16_t> mid;
+  std::vector<const std::int16_t*> rows;
+  RgbaImage out;
+  int added = 0;  // source rows taken so far
+  int next = 0;   // the first output row not yet written
+};
+
+Downscaler::Downscaler(int srcW, int srcH, SourceOrder order, int dstW, int dstH) {
+  if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+  auto state = std::make_unique<State>(srcW, srcH, order, dstW, dstH);
+  if (tapsFit(state->h, srcW) && tapsFit(state->v, srcH)) state_ = std::move(state);
+}
+
+Downscaler::~Downscaler() = default;
+Downscaler::Downscaler(Downscaler&&) noexcept = default;
+Downscaler& Downscaler::operator=(Downscaler&&) noexcept = default;
+
+bool Downscaler::ready() const { return state_ != nullptr; }
+
+void Downscaler::addRows(const std::uint8_t* rows, int count, std::size_t stride) {
+  if (!state_ || rows == nullptr) return;
+  for (int i = 0; i < count && state_->added < state_->srcH; ++i) {
+    state_->add(rows + stride * static_cast<std::size_t>(i));
+  }
+}
+
+RgbaImage Downscaler::finish() {
+  if (!state_ || state_->added < state_->srcH) return {};
+  RgbaImage out = std::move(state_->out);
+  state_.reset();
   return out;
+}
+
+RgbaImage downscale(const std::uint8_t* src, int srcW, int srcH, std::size_t srcStride,
+                    SourceOrder order, int dstW, int dstH) {
+  if (!src || srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0 ||
+      srcStride < static_cast<std::size_t>(srcW) * 4) {
+    return {};
+  }
+  Downscaler whole(srcW, srcH, order, dstW, dstH);
+  if (whole.ready()) {
+    whole.addRows(src, srcH, srcStride);
+    return whole.finish();
+  }
+  // A source only a pixel or two wide cannot hold the padded taps: copy it into a wider
+  // buffer with clamped edges once, which costs nothing at such sizes. The extra columns and
+  // rows carry zero weight: they only make the reads safe.
+  const Taps h = boxTaps(srcW, dstW);
+  const Taps v = boxTaps(srcH, dstH);
+  const int pw = std::max(srcW, h.count);
+  const int ph = std::max(srcH, v.count);
+  if (!tapsFit(h, pw) || !tapsFit(v, ph)) return {};
+  std::vector<std::uint8_t> padded(static_cast<std::size_t>(pw) * ph * 4, 0);
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      std::memcpy(&padded[(static_cast<std::size_t>(y) * pw + x) * 4],
+                  src + srcStride * static_cast<std::size_t>(std::min(y, srcH - 1)) +
+                      static_cast<std::size_t>(std::min(x, srcW - 1)) * 4,
+                  4);
+    }
+  }
+  Downscaler::State state(srcW, srcH, order, dstW, dstH);
+  for (int y = 0; y < ph; ++y) {
+    state.add(padded.data() + static_cast<std::size_t>(y) * pw * 4);
+  }
+  return std::move(state.out);
 }
 
 }  // namespace tavro::ImageScaler

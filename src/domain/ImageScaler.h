@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "domain/RgbaImage.h"
 
@@ -17,5 +18,32 @@ enum class SourceOrder { rgba, bgrx };
 // image when a size is not positive or the source is too short.
 RgbaImage downscale(const std::uint8_t* src, int srcW, int srcH, std::size_t srcStride,
                     SourceOrder order, int dstW, int dstH);
+
+// The same scaling for a source that arrives in bands of rows, top to bottom, so that the
+// whole source is never held at once (a screen is read band by band): the result is exactly
+// what `downscale` gives for the whole.
+class Downscaler {
+ public:
+  Downscaler(int srcW, int srcH, SourceOrder order, int dstW, int dstH);
+  ~Downscaler();
+  Downscaler(Downscaler&&) noexcept;
+  Downscaler& operator=(Downscaler&&) noexcept;
+  Downscaler(const Downscaler&) = delete;
+  Downscaler& operator=(const Downscaler&) = delete;
+
+  // False for sizes that are not positive and for a source of a pixel or two, narrower
+  // than the filter: `downscale` handles those whole.
+  [[nodiscard]] bool ready() const;
+  // The next `count` source rows, `stride` bytes apart; rows past the source's height are
+  // ignored.
+  void addRows(const std::uint8_t* rows, int count, std::size_t stride);
+  // The scaled image once every source row was added; empty before, and after a first call.
+  RgbaImage finish();
+
+ private:
+  struct State;
+  friend RgbaImage downscale(const std::uint8_t*, int, int, std::size_t, SourceOrder, int, int);
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tavro::ImageScaler

@@ -25,9 +25,7 @@ struct X11ScreenCapturer::Shm {
 
 namespace {
 
-struct Area {
-  int x = 0, y = 0, width = 0, height = 0;
-};
+using Area = X11ScreenCapturer::Area;
 
 Area primaryArea(Display* dpy, Window root) {
   XWindowAttributes attrs{};
@@ -104,6 +102,38 @@ void X11ScreenCapturer::releaseShm() {
   shm_.reset();
 }
 
+std::optional<RgbaImage> X11ScreenCapturer::captureInBands(const Area& area) {
+  Display* dpy = conn_->display();
+  const int band = shm_->height;
+  const auto tw = static_cast<int>(budgetWidth(area.width, area.height));
+  const int th =
+      std::max(1, static_cast<int>(static_cast<std::int64_t>(area.height) * tw / area.width));
+  std::optional<ImageScaler::Downscaler> scaler;
+  for (int y = 0; y < area.height; y += band) {
+    // The last band is read where it still fills the segment; the rows read twice are
+    // passed on once.
+    const int top = std::min(y, area.height - band);
+    X11Connection::ErrorTrap trap;
+    if (!XShmGetImage(dpy, conn_->root(), shm_->image, area.x, area.y + top, AllPlanes) ||
+        trap.failed(dpy)) {
+      return std::nullopt;
+    }
+    if (!scaler) {
+      const auto order = pixelOrder(shm_->image);
+      if (!order) return std::nullopt;
+      scaler.emplace(area.width, area.height, *order, tw, th);
+      if (!scaler->ready()) return std::nullopt;
+    }
+    const auto stride = static_cast<std::size_t>(shm_->image->bytes_per_line);
+    scaler->addRows(reinterpret_cast<const std::uint8_t*>(shm_->image->data) +
+                        stride * static_cast<std::size_t>(y - top),
+                    std::min(band, area.height - y), stride);
+  }
+  RgbaImage out = scaler ? scaler->finish() : RgbaImage{};
+  if (out.pixels.empty()) return std::nullopt;
+  return out;
+}
+
 std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
   std::lock_guard lock(mutex_);
   if (!connect()) return std::nullopt;
@@ -112,16 +142,21 @@ std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
   if (area.width <= 0 || area.height <= 0) return std::nullopt;
 
   if (XShmQueryExtension(dpy)) {
-    if (!shm_ || shm_->width != area.width || shm_->height != area.height) {
+    // The screen is read a band of rows at a time through a small shared segment, kept
+    // between captures: a segment of the whole screen (16 MB at 2560x1600) held for the
+    // minutes between captures, or made afresh for each (every page faulted in anew, some
+    // ten times the capture's own CPU), would each cost more than the few extra requests.
+    const int band = std::min(kBandRows, area.height);
+    if (!shm_ || shm_->width != area.width || shm_->height != band) {
       releaseShm();
       auto shm = std::make_unique<Shm>();
       Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
       const int depth = DefaultDepth(dpy, DefaultScreen(dpy));
       shm->image =
           XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm->info,
-                          static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
+                          static_cast<unsigned>(area.width), static_cast<unsigned>(band));
       if (shm->image) {
-        const auto bytes = static_cast<std::size_t>(shm->image->bytes_per_line) * area.height;
+        const auto bytes = static_cast<std::size_t>(shm->image->bytes_per_line) * band;
         shm->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shm->info.shmid >= 0) {
           void* address = shmat(shm->info.shmid, nullptr, 0);
@@ -139,7 +174,7 @@ std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
           shmctl(shm->info.shmid, IPC_RMID, nullptr);
           if (attached && !failed) {
             shm->width = area.width;
-            shm->height = area.height;
+            shm->height = band;
             shm_ = std::move(shm);
           } else {
             if (shm->info.shmaddr) shmdt(shm->info.shmaddr);
@@ -152,15 +187,7 @@ std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
       }
     }
     if (shm_) {
-      X11Connection::ErrorTrap trap;
-      const bool ok = XShmGetImage(dpy, conn_->root(), shm_->image, area.x, area.y, AllPlanes);
-      if (ok && !trap.failed(dpy)) {
-        auto order = pixelOrder(shm_->image);
-        if (!order) return std::nullopt;
-        RgbaImage out = scaleToBudget(shm_->image, *order);
-        if (out.pixels.empty()) return std::nullopt;
-        return out;
-      }
+      if (auto out = captureInBands(area)) return out;
       releaseShm();
     }
   }

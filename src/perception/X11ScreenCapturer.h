@@ -18,6 +18,13 @@ class X11Connection;
 // marked primary) through shared memory.
 class X11ScreenCapturer : public ScreenCapturer {
  public:
+  // Rows read per shared-memory request.
+  static constexpr int kBandRows = 128;
+  // A part of the root window, in its pixels.
+  struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
   // `display` names the X display; empty uses DISPLAY.
   explicit X11ScreenCapturer(std::string display = {});
   ~X11ScreenCapturer() override;
@@ -36,6 +43,8 @@ class X11ScreenCapturer : public ScreenCapturer {
   struct Shm;
   bool connect();
   void releaseShm();
+  // The area read through the shared segment, band by band, and scaled to the budget.
+  std::optional<RgbaImage> captureInBands(const Area& area);
 
   std::string displayName_;
   // The connection and the shared-memory image are reused from one capture to the next;

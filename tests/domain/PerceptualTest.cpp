@@ -131,6 +131,36 @@ TEST(ImageScaler, AreaAverageMatchesExactMeanAtFractionalRatios) {
   }
 }
 
+TEST(ImageScaler, BandsOfRowsGiveWhatTheWholeSourceGives) {
+  // A screen read band by band, in bands that do not line up with the filter's rows.
+  struct Case {
+    int srcW, srcH, dstW, dstH;
+  };
+  for (const Case c : {Case{2560, 1600, 1789, 1118}, Case{256, 160, 179, 111},
+                       Case{300, 200, 300, 200}, Case{40, 30, 9, 8}}) {
+    std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(c.srcW) * c.srcH * 4);
+    std::mt19937 rng(c.srcH);
+    for (auto& b : bgrx) b = static_cast<std::uint8_t>(rng());
+    const std::size_t stride = static_cast<std::size_t>(c.srcW) * 4;
+    const RgbaImage whole = ImageScaler::downscale(bgrx.data(), c.srcW, c.srcH, stride,
+                                                   ImageScaler::SourceOrder::bgrx, c.dstW, c.dstH);
+    for (const int band : {1, 7, 160, c.srcH}) {
+      SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " in bands of " << band);
+      ImageScaler::Downscaler bands(c.srcW, c.srcH, ImageScaler::SourceOrder::bgrx, c.dstW, c.dstH);
+      ASSERT_TRUE(bands.ready());
+      for (int y = 0; y < c.srcH; y += band) {
+        EXPECT_TRUE(bands.finish().pixels.empty()) << "before the last row";
+        bands.addRows(bgrx.data() + stride * static_cast<std::size_t>(y),
+                      std::min(band, c.srcH - y), stride);
+      }
+      const RgbaImage out = bands.finish();
+      EXPECT_EQ(out.width, whole.width);
+      EXPECT_EQ(out.height, whole.height);
+      EXPECT_TRUE(out.pixels == whole.pixels);
+    }
+  }
+}
+
 TEST(ImageScaler, NarrowBrightStripeKeepsItsShareInTheHashThumbnail) {
   // Each thumbnail column averages about 200 source columns; a stripe of 30 bright ones must
   // come out at its coverage, wherever it lies, not several grey levels off.
