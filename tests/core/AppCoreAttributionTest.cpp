@@ -213,6 +213,29 @@ TEST_F(PostStop, WaitsForTheRecordingsFramesToBeEstimated) {
   EXPECT_EQ(rows, std::vector<std::string>{std::to_string(11 * kMinute)});
 }
 
+// A recording started while the last one's days were being attributed keeps its own mark,
+// so a crash during it still leaves its days to the next launch.
+TEST_F(PostStop, ARecordingStartedMeanwhileKeepsItsMark) {
+  Store& store = core->store();
+  core->startRecording();
+  frames(store, tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");
+  const int64_t late = store.frames().insertScreenshot(tenAm + 10 * kMinute, "late.png",
+                                                       "app=\"Code\"", std::nullopt);
+  summaryAnswer = summaryReply("Work.", {{0, 10, "Client work", "Work"}});
+  clock->set(tenAm + 11 * kMinute);
+  core->stopRecording();
+  ASSERT_TRUE(sleeper->awaitWaiting(2000));
+  clock->set(tenAm + 20 * kMinute);
+  core->startRecording();
+  store.frames().markFrameEstimated(late, std::string("work"), std::string("main.rs"),
+                                    std::string(""), tenAm + 11 * kMinute);
+  ASSERT_TRUE(sleeper->release(2000));
+  settle(*core);
+  EXPECT_EQ(blocks().size(), 1u);
+  EXPECT_EQ(query("SELECT value FROM setting WHERE key='unattributed_since'"),
+            std::vector<std::string>{std::to_string(tenAm + 20 * kMinute)});
+}
+
 // The mark of the days left to attribute goes only once their blocks are written: a stop
 // whose clock reads before the recording's start, or blocks the database refuses, leave it
 // for the catch-up at the next launch, which writes them.

@@ -1,6 +1,7 @@
-// Which changes of the settings facade drop the cached summaries: those of projects, whose
-// names, hints and presence enter every summary, and no others. A summary cached before a
-// dropping change is computed afresh at once, in this run and not only after a restart.
+// Which changes drop the cached summaries: those of projects, whose names, hints and
+// presence enter every summary, and of the labelling rules, and no others. A summary cached
+// before a dropping change is computed afresh at once, in this run and not only after a
+// restart.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,6 +36,15 @@ TEST_F(SummaryDrops, ProjectChangesAndNoOthersDropTheCachedSummaries) {
   };
   Project renamed = project;
   renamed.name = "Landing site";
+  RuleStore& rules = core->store().rules();
+  rules.upsertSuggestion("figma", SuggestionKind::app, 12 * kMinute, "Logo", tenAm);
+  rules.upsertSuggestion("zoom", SuggestionKind::app, 20 * kMinute, "Call", tenAm);
+  const auto question = [&](const std::string& subject) {
+    for (const Suggestion& s : rules.pendingSuggestions(20)) {
+      if (s.subject == subject) return s;
+    }
+    return Suggestion{};
+  };
   const std::vector<Case> cases = {
       {"create a client",
        [&] { return core->createClient({.name = "Beta", .currency = "EUR"}) > 0; }, false},
@@ -53,6 +63,23 @@ TEST_F(SummaryDrops, ProjectChangesAndNoOthersDropTheCachedSummaries) {
        },
        true},
       {"archive a project", [&] { return core->archiveProject(*other.id); }, true},
+      {"dismiss a question",
+       [&] {
+         core->dismissSuggestion(question("zoom"));
+         return true;
+       },
+       false},
+      {"answer a question",
+       [&] { return core->answerSuggestion(question("figma"), "Design", true); }, true},
+      {"forget a rule", [&] { return core->forgetRule("figma"); }, true},
+      {"reclassify a segment",
+       [&] {
+         SessionSegment segment;
+         segment.startMs = tenAm - 10 * kMinute;
+         segment.endMs = tenAm;
+         return core->reclassifySegment(segment, "Writing");
+       },
+       true},
       {"archive a client", [&] { return core->archiveClient(client); }, true},
   };
   int n = 0;

@@ -117,6 +117,17 @@ TEST(FrameRules, APictureIsKeptWhenMoreThanTenHashBitsDiffer) {
   }
 }
 
+// A picture that changes a little at every look is kept once it is more than 10 bits from
+// the last kept frame, however little each look changed it.
+TEST(FrameRules, ChangeIsMeasuredFromTheLastKeptFrame) {
+  Recorder r;
+  for (const auto& [at, bits] : {std::pair{0, 0}, std::pair{15'000, 6}, std::pair{30'000, 12}}) {
+    r.screen->image = pictureWithBits(bits);
+    r.lookAt({at});
+  }
+  EXPECT_EQ(r.timesIn("screenshot"), (std::vector<int64_t>{0, 30'000}));
+}
+
 // A picture that does not change is kept again once two minutes have passed since the last
 // kept frame: at 120 s exactly, not a millisecond before.
 TEST(FrameRules, AStillPictureIsKeptAgainAfterTwoMinutes) {

@@ -17,6 +17,7 @@
 #include "support/FakePlatform.h"
 #include "support/GuiApp.h"
 #include "support/ManualExecutor.h"
+#include "support/RawSqlite.h"
 #include "support/SteppedSleeper.h"
 #include "support/TempDir.h"
 
@@ -67,6 +68,7 @@ class AppCoreBridgeTest : public ::testing::Test {
   int64_t dayStart = UIFormat::startOfDayMs(1'765'700'000'000);
   std::shared_ptr<FakeClock> clock =
       std::make_shared<FakeClock>(dayStart + int64_t{10} * 3'600'000);
+  std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
   AppCore core{AppCoreParts{
       .dataDir = tmp.file("app.tavro.desktop"),
       .mainThread =
@@ -76,9 +78,10 @@ class AppCoreBridgeTest : public ::testing::Test {
       .clock = clock,
       .environment = std::make_shared<MapEnvironment>(std::map<std::string, std::string>{
           {"TAVRO_WORKSPACE_ROOTS", ""}, {"TMPDIR", tmp.path()}}),
-      .permissions = std::make_shared<FakePermissions>(),
+      .permissions = permissions,
       .startLoops = false,
   }};
+  std::string dbPath = tmp.file("app.tavro.desktop") + "/tavro-raw.sqlite";
   AppCoreBridge bridge{core};
 };
 
@@ -97,6 +100,21 @@ TEST_F(AppCoreBridgeTest, EachChangeOfTheCoresStateSignalsItsProperty) {
             (Signals{{"appearance", 1}}));
   EXPECT_EQ(signalsDuring([&] { bridge.setDiagnosticsConsent(true); }),
             (Signals{{"diagnosticsConsent", 1}}));
+  permissions->grants = {true, false};
+  EXPECT_EQ(signalsDuring([&] { bridge.refreshPermissions(); }), (Signals{{"permissions", 1}}));
+  EXPECT_EQ(bridge.permissions().value("screenRecording"), QVariant(false));
+  // A choice of diagnostics the database did not keep is said on the page.
+  core.drainBackgroundWork();
+  RawSqlite(dbPath).exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON setting WHEN NEW.key = 'diagnostics_consent' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_EQ(signalsDuring([&] {
+              bridge.setDiagnosticsConsent(false);
+              core.drainBackgroundWork();
+              settle();
+            }),
+            (Signals{{"diagnosticsConsent", 1}, {"consentNotSaved", 1}}));
+  EXPECT_TRUE(bridge.consentNotSaved());
 
   core.store().rules().upsertSuggestion("figma", SuggestionKind::app, 900'000, "Logo",
                                         clock->nowMs());
@@ -168,6 +186,66 @@ TEST_F(AppCoreBridgeTest, ProjectTotalsByIdWithTheirBillableShare) {
                                       {QStringLiteral("billableMs"), qint64{3'000'000}}}}}));
 }
 
+// The pages close a form on a true answer only: a record the store refused answers false
+// and is not listed.
+TEST_F(AppCoreBridgeTest, AChangeAnswersWhetherTheStoreTookIt) {
+  QSignalSpy done(&bridge, &CoreBridge::changeDone);
+  const auto client = [](const QString& name) {
+    return QVariantMap{{"name", name},
+                       {"currency", "EUR"},
+                       {"roundingIncrementMin", 0},
+                       {"roundingMode", "nearest"},
+                       {"archived", false}};
+  };
+  const int kept = bridge.createClient(client(QStringLiteral("Acme")));
+  settle();
+  ASSERT_EQ(bridge.clients().size(), 1);
+  const qint64 acme = bridge.clients().at(0).toMap().value("id").toLongLong();
+  RawSqlite raw(dbPath);
+  raw.exec(
+      "CREATE TRIGGER refuse_client BEFORE INSERT ON client "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  raw.exec(
+      "CREATE TRIGGER refuse_project BEFORE INSERT ON project "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const int refusedClient = bridge.createClient(client(QStringLiteral("Beta")));
+  const int refusedProject =
+      bridge.createProject(QVariantMap{{"clientId", acme},
+                                       {"name", "Site"},
+                                       {"billable", true},
+                                       {"currency", "EUR"},
+                                       {"archived", false},
+                                       {"hints", QVariantMap{{"appNames", QVariantList{}},
+                                                             {"domains", QVariantList{}},
+                                                             {"keywords", QVariantList{}},
+                                                             {"repoPaths", QVariantList{}}}}});
+  settle();
+  ASSERT_EQ(done.count(), 3);
+  EXPECT_EQ(done.at(0), (QVariantList{kept, true}));
+  EXPECT_EQ(done.at(1), (QVariantList{refusedClient, false}));
+  EXPECT_EQ(done.at(2), (QVariantList{refusedProject, false}));
+  EXPECT_EQ(bridge.clients().size(), 1);
+  EXPECT_TRUE(bridge.projects().isEmpty());
+}
+
+// A question answered in the panel leaves it and shows up on the Rules page at once.
+TEST_F(AppCoreBridgeTest, AnAnsweredQuestionBecomesARuleOnThePage) {
+  core.store().rules().upsertSuggestion("figma", SuggestionKind::app, 900'000, "Logo",
+                                        clock->nowMs());
+  bridge.refreshSuggestions();
+  settle();
+  ASSERT_EQ(bridge.pendingSuggestions().size(), 1);
+  bridge.answerSuggestion(bridge.pendingSuggestions().at(0).toMap(), QStringLiteral("Design"),
+                          true);
+  settle();
+  EXPECT_TRUE(bridge.pendingSuggestions().isEmpty());
+  QStringList rules;
+  for (const QVariant& rule : bridge.editableRules()) {
+    rules << rule.toMap().value("matchValue").toString();
+  }
+  EXPECT_EQ(rules, QStringList{QStringLiteral("figma")});
+}
+
 namespace {
 
 // A bridge over a core whose live loops run, one tick at a time.
@@ -195,14 +273,18 @@ class BridgeWithLiveLoops : public ::testing::Test {
 
 }  // namespace
 
-// The first narrative tick of a recording publishes the day's narrative (here the empty
-// summary's, nothing being recorded yet): QML is told, and the Record page finds it for
-// today and not for tomorrow.
-TEST_F(BridgeWithLiveLoops, TheLiveNarrativeIsToldAndBelongsToItsDay) {
+// The live ticks of a recording publish the day's rollup and, on the first narrative tick,
+// its narrative (here the empty summary's, nothing being recorded yet): QML is told of
+// both, and the Record page finds the narrative for today and not for tomorrow.
+TEST_F(BridgeWithLiveLoops, TheLiveSummaryAndNarrativeAreToldTheNarrativeForItsDay) {
   bridge.startRecording();
+  QSignalSpy summarized(&bridge, &CoreBridge::liveSummaryChanged);
   QSignalSpy told(&bridge, &CoreBridge::liveNarrativeChanged);
+  ASSERT_TRUE(sleeper->pass(5000));
   ASSERT_TRUE(sleeper->pass(15000));
   main.runPending();
+  EXPECT_EQ(summarized.count(), 1);
+  EXPECT_TRUE(bridge.liveSummary().isValid());
   EXPECT_EQ(told.count(), 1);
   const QVariant today = bridge.liveNarrativeFor(dayStart);
   ASSERT_TRUE(today.isValid());
