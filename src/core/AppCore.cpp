@@ -1,7 +1,6 @@
 #include "core/AppCore.h"
 
 #include <openssl/sha.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,16 +43,6 @@ std::string hex(const unsigned char* bytes, std::size_t count) {
   return out;
 }
 
-// A folder of the owner alone; false when it cannot be made.
-bool makePrivateFolder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 07777) != 0700) ::chmod(path.c_str(), 0700);
-  return true;
-}
-
 }  // namespace
 
 AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
@@ -78,7 +67,7 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
   shotsDir_ = dataDir_ + "/" + kShotsFolderName;
   // Failures surface as a database that cannot be opened.
   DataFolder::prepare(dataDir_);
-  makePrivateFolder(shotsDir_);
+  DataFolder::prepare(shotsDir_);
   openStore();
 
   state_.diagnosticsConsent = store_->settings().setting("diagnostics_consent") == "1";
@@ -139,7 +128,7 @@ void AppCore::openStore() {
   try {
     store_ = std::make_shared<Store>(path);
     // A database left readable by others is tightened to its owner.
-    ::chmod(path.c_str(), 0600);
+    DataFolder::narrowToOwner(path, 0600);
     return;
   } catch (const std::exception& e) {
     problem = path + ": " + e.what();

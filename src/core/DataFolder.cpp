@@ -10,7 +10,6 @@ namespace tavro::DataFolder {
 namespace {
 
 const char* const kFolderName = "app.tavro.desktop";
-const char* const kDatabaseName = "tavro-raw.sqlite";
 
 }  // namespace
 
@@ -26,30 +25,22 @@ std::string pathFor(const std::optional<std::string>& xdgDataHome,
   return base + "/" + kFolderName;
 }
 
+bool narrowToOwner(const std::string& path, mode_t most) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const mode_t mode = st.st_mode & 07777;
+  // Only ever taken away: a folder or file the user made read-only stays read-only.
+  const mode_t narrowed = mode & most;
+  return narrowed == mode || ::chmod(path.c_str(), narrowed) == 0;
+}
+
 bool prepare(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return false;
-  return true;
-}
-
-std::unique_ptr<Store> openStore(const std::string& folder) {
-  try {
-    const std::string file = folder + "/" + kDatabaseName;
-    auto store = std::make_unique<Store>(file);
-    // An existing database made readable by others is tightened to its owner.
-    ::chmod(file.c_str(), 0600);
-    return store;
-  } catch (const std::exception&) {
-  }
-  try {
-    return Store::inMemory();
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  return narrowToOwner(path, 0700);
 }
 
 }  // namespace tavro::DataFolder

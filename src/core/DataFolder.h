@@ -1,14 +1,13 @@
 #pragma once
 
-#include <memory>
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
-#include "store/Store.h"
-
 namespace tavro {
 
-// Where Tavro keeps its database and screenshots, and how the store is opened there.
+// Where Tavro keeps its database and screenshots, and who may read them.
 namespace DataFolder {
 
 // `$XDG_DATA_HOME/app.tavro.desktop`, falling back to `~/.local/share/app.tavro.desktop`,
@@ -16,13 +15,14 @@ namespace DataFolder {
 std::string pathFor(const std::optional<std::string>& xdgDataHome,
                     const std::optional<std::string>& home);
 
-// Creates the folder (and missing parents) and restricts it to its owner (0700).
-// Returns false when it cannot be created or is not a folder.
+// Creates the folder (and missing parents) and takes away every permission of group and
+// others; one the owner lacks is never added. Returns false when it cannot be created, is
+// not a folder, or its permissions cannot be narrowed.
 bool prepare(const std::string& path);
 
-// The store on `tavro-raw.sqlite` in the folder, or a fresh in-memory store when the file
-// cannot be opened (the store then reports isInMemory()); null only when both fail.
-std::unique_ptr<Store> openStore(const std::string& folder);
+// Takes away the permissions of `path` outside `most` (0700, 0600), adding none. False when
+// the path is missing or cannot be changed.
+bool narrowToOwner(const std::string& path, mode_t most);
 
 }  // namespace DataFolder
 }  // namespace tavro

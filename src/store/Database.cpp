@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "store/WriteFailure.h"
+
 namespace tavro {
 
 namespace {
@@ -323,6 +325,20 @@ std::unique_ptr<Database> Database::openFile(const std::string& path,
 std::unique_ptr<Database> Database::openInMemory() {
   auto db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
   return std::unique_ptr<Database>(new Database(std::move(db), std::chrono::milliseconds(0)));
+}
+
+void Database::checkWritable() {
+  try {
+    withoutTransaction([](DbConnection& c) {
+      c.execute("BEGIN IMMEDIATE TRANSACTION");
+      c.execute("CREATE TABLE tavro_write_check (x INTEGER)");
+      c.execute("ROLLBACK TRANSACTION");
+    });
+  } catch (const DatabaseError& e) {
+    if (writeFailureOf(e.code()) == WriteFailure::readOnly) {
+      throw DatabaseError(e.code(), std::string("the file cannot be written: ") + e.what());
+    }
+  }
 }
 
 void Database::begin(Mode mode) {

@@ -156,6 +156,13 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  // Proves that a write reaches the file: a table is made and rolled back, which takes the
+  // write lock and makes the rollback journal beside the file. Throws DatabaseError when
+  // the file, or the folder the journal goes into, refuses writes; a lock held past the
+  // busy time-out, a full disk or an I/O error say nothing lasting about the file and
+  // pass.
+  void checkWritable();
+
   // Runs fn inside a transaction during which the connection refuses writes.
   template <typename Fn>
   auto read(Fn&& fn) {

@@ -5,7 +5,10 @@
 namespace tavro {
 
 Store::Store(const std::string& path, std::chrono::milliseconds busyTimeout)
-    : Store(Database::openFile(path, busyTimeout), false) {}
+    : Store(Database::openFile(path, busyTimeout), false) {
+  // A file that opens but takes no writes would lose everything recorded into it.
+  db_->checkWritable();
+}
 
 Store::Store(std::unique_ptr<Database> db, bool inMemory)
     : db_(std::move(db)),

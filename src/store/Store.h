@@ -23,7 +23,8 @@ namespace tavro {
 class Store {
  public:
   // Opens (creating when missing) the database file and sets it up. Throws DatabaseError
-  // when the file cannot be used or the set-up fails.
+  // when the file cannot be used, the set-up fails or the file (or the folder its journal
+  // goes into) refuses writes.
   explicit Store(const std::string& path,
                  std::chrono::milliseconds busyTimeout = Database::kDefaultBusyTimeout);
   // A new private in-memory database, set up and seeded like a file. Throws on failure.

@@ -17,6 +17,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ManualExecutor.h"
 #include "support/RawSqlite.h"
+#include "support/ReadOnlyPath.h"
 #include "support/TempDir.h"
 #include "synthesis/Diagnostics.h"
 
@@ -199,6 +200,57 @@ TEST_F(AppCoreTest, AnUnusableDatabaseFileGivesATemporaryStoreThatSaysWhy) {
   }
   // The file that was there is left as it was.
   EXPECT_EQ(fileText(dbPath), std::string(4096, 'x'));
+}
+
+// Permissions are narrowed to the owner, and never widened: a folder or database the user
+// made read-only stays so.
+TEST_F(AppCoreTest, PermissionsAreOnlyEverNarrowed) {
+  struct Case {
+    mode_t folder, shots, database;
+    mode_t folderAfter, shotsAfter, databaseAfter;
+  };
+  const std::vector<Case> cases = {
+      {0755, 0777, 0644, 0700, 0700, 0600},
+      {0500, 0500, 0400, 0500, 0500, 0400},
+      {0750, 0711, 0640, 0700, 0700, 0600},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir + "/screenshots");
+    { Store seeded(dbPath); }
+    ::chmod(dbPath.c_str(), c.database);
+    ::chmod((dataDir + "/screenshots").c_str(), c.shots);
+    ::chmod(dataDir.c_str(), c.folder);
+    { AppCore core(parts()); }
+    EXPECT_EQ(modeOf(dataDir), c.folderAfter) << std::oct << c.folder;
+    EXPECT_EQ(modeOf(dataDir + "/screenshots"), c.shotsAfter) << std::oct << c.shots;
+    EXPECT_EQ(modeOf(dbPath), c.databaseAfter) << std::oct << c.database;
+    ::chmod(dataDir.c_str(), 0700);
+  }
+}
+
+// A database that opens but takes no writes would lose the whole run in silence: the run
+// goes to memory with the warning, as for one that cannot be opened, and the file is left
+// exactly as it was.
+TEST_F(AppCoreTest, ADatabaseThatCannotBeWrittenRunsInMemoryAndIsLeftAlone) {
+  for (const bool folder : {false, true}) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    presetSettings({{"appearance", "dark"}});
+    const std::string before = fileText(dbPath);
+    {
+      ReadOnlyPath readOnly(folder ? dataDir : dbPath);
+      if (!readOnly.works) GTEST_SKIP() << "cannot make a path refuse writes here";
+      AppCore core(parts());
+      main.runPending();
+      EXPECT_TRUE(core.state().storeTemporary) << folder;
+      EXPECT_EQ(core.state().storeProblem.rfind(dbPath + ": ", 0), 0u) << core.state().storeProblem;
+      core.startRecording();
+      EXPECT_NE(core.store().frames().insertCapture(RawCapture("Editor", "x", kNow)), 0);
+    }
+    EXPECT_EQ(fileText(dbPath), before) << folder;
+    EXPECT_EQ(query("SELECT COUNT(*) FROM raw_capture"), (std::vector<std::string>{"0"}));
+  }
 }
 
 TEST_F(AppCoreTest, AnalyticsHashIsSixteenHexDigitsOfTheSaltedIdentifier) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "store/Store.h"
 #include "support/RawSqlite.h"
+#include "support/ReadOnlyPath.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -326,6 +328,25 @@ TEST(StoreSetup, UnusableFilesFailTheOpen) {
   for (const std::string& path :
        {dir.file("junk.sqlite"), dir.file("folder.sqlite"), dir.file("missing/db.sqlite")}) {
     EXPECT_THROW(Store store(path), DatabaseError) << path;
+  }
+}
+
+// Everything written to a file that takes no writes would be lost at quit: the open fails
+// instead, and leaves the file and its folder as they were.
+TEST(StoreSetup, AFileOrFolderThatRefusesWritesFailsTheOpen) {
+  for (const bool folder : {false, true}) {
+    TempDir dir;
+    const std::string path = dir.file("tavro-raw.sqlite");
+    { Store(path).settings().setSetting("kept", "yes"); }
+    {
+      tavro::test::ReadOnlyPath readOnly(folder ? dir.path() : path);
+      if (!readOnly.works) GTEST_SKIP() << "cannot make a path refuse writes here";
+      EXPECT_THROW(Store store(path), DatabaseError) << (folder ? "folder" : "file");
+      EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    }
+    RawSqlite db(path);
+    EXPECT_EQ(db.one("SELECT value FROM setting WHERE key='kept'"), "yes");
+    EXPECT_EQ(db.one("SELECT COUNT(*) FROM sqlite_master WHERE name='tavro_write_check'"), "0");
   }
 }
 
