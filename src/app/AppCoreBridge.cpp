@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "app/RecordVariant.h"
@@ -94,6 +97,12 @@ void AppCoreBridge::onStateChanged(StateField field) {
     case StateField::consentNotSaved:
       Q_EMIT consentNotSavedChanged();
       break;
+    case StateField::captureCount:
+      Q_EMIT captureCountChanged();
+      break;
+    case StateField::saveProblem:
+      Q_EMIT saveProblemChanged();
+      break;
   }
 }
 
@@ -152,6 +161,13 @@ QString AppCoreBridge::storeProblem() const { return qs(core_.state().storeProbl
 
 bool AppCoreBridge::consentNotSaved() const { return core_.state().consentNotSaved; }
 
+int AppCoreBridge::captureCount() const {
+  // Beyond any recording: looks five seconds apart would take three centuries to get there.
+  return static_cast<int>(std::min<int64_t>(core_.state().captureCount, INT_MAX));
+}
+
+QString AppCoreBridge::saveProblem() const { return qs(core_.state().saveProblem); }
+
 // --- Main-thread operations ---
 
 void AppCoreBridge::startRecording() { core_.startRecording(); }
@@ -194,10 +210,6 @@ void AppCoreBridge::openSettings() { Q_EMIT openSettingsRequested(); }
 void AppCoreBridge::showTrayPanel() { Q_EMIT showTrayPanelRequested(); }
 
 void AppCoreBridge::quit() { QCoreApplication::quit(); }
-
-qint64 AppCoreBridge::capturesCountSince(qint64 sinceMs) {
-  return core_.capturesCountSince(sinceMs);
-}
 
 QVariantList AppCoreBridge::networkLog() { return RecordVariant::toList(core_.networkLog()); }
 

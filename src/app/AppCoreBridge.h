@@ -46,6 +46,8 @@ class AppCoreBridge : public CoreBridge {
   QString profileRole() const override { return data_.profileRole; }
   QString profileSummary() const override { return data_.profileSummary; }
   QVariantMap providerSettings() const override { return data_.providerSettings; }
+  int captureCount() const override;
+  QString saveProblem() const override;
   bool trayAvailable() const override { return trayAvailable_; }
   bool canCheckForUpdates() const override { return updater_.canCheckForUpdates(); }
 
@@ -63,7 +65,6 @@ class AppCoreBridge : public CoreBridge {
   void openSettings() override;
   void showTrayPanel() override;
   void quit() override;
-  qint64 capturesCountSince(qint64 sinceMs) override;
   QVariantList networkLog() override;
   QVariant liveNarrativeFor(qint64 spanFromMs) override;
 

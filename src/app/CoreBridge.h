@@ -52,6 +52,10 @@ class CoreBridge : public QObject {
   Q_PROPERTY(QString profileSummary READ profileSummary NOTIFY profileSummaryChanged)
   // {mode, byokBaseUrl?, hasKey}: what is stored, never the key.
   Q_PROPERTY(QVariantMap providerSettings READ providerSettings NOTIFY providerSettingsChanged)
+  // Window observations of the current (or last) recording that reached the database.
+  Q_PROPERTY(int captureCount READ captureCount NOTIFY captureCountChanged)
+  // While writes fail, what the user is told ("Tavro can't save: the disk is full").
+  Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
   Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
   Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
 
@@ -84,6 +88,8 @@ class CoreBridge : public QObject {
   [[nodiscard]] virtual QString profileRole() const = 0;
   [[nodiscard]] virtual QString profileSummary() const = 0;
   [[nodiscard]] virtual QVariantMap providerSettings() const = 0;
+  [[nodiscard]] virtual int captureCount() const = 0;
+  [[nodiscard]] virtual QString saveProblem() const = 0;
   [[nodiscard]] virtual bool trayAvailable() const = 0;
   [[nodiscard]] virtual bool canCheckForUpdates() const = 0;
 
@@ -103,7 +109,6 @@ class CoreBridge : public QObject {
   // The tray panel, opened from the main window's menu (the keyboard's way to it).
   Q_INVOKABLE virtual void showTrayPanel() = 0;
   Q_INVOKABLE virtual void quit() = 0;
-  Q_INVOKABLE virtual qint64 capturesCountSince(qint64 sinceMs) = 0;
   Q_INVOKABLE virtual QVariantList networkLog() = 0;
   Q_INVOKABLE virtual QVariant liveNarrativeFor(qint64 spanFromMs) = 0;
 
@@ -166,6 +171,8 @@ class CoreBridge : public QObject {
   void profileRoleChanged();
   void profileSummaryChanged();
   void providerSettingsChanged();
+  void captureCountChanged();
+  void saveProblemChanged();
   void trayAvailableChanged();
   void canCheckForUpdatesChanged();
 

@@ -44,6 +44,7 @@ Tray::Tray(CoreBridge& core, QObject* parent) : QObject(parent), core_(core) {
   connect(&core_, &CoreBridge::pendingSuggestionsChanged, this, &Tray::repaint);
   connect(&core_, &CoreBridge::storeTemporaryChanged, this, &Tray::repaint);
   connect(&core_, &CoreBridge::storeProblemChanged, this, &Tray::repaint);
+  connect(&core_, &CoreBridge::saveProblemChanged, this, &Tray::repaint);
   repaint();
   icon_->show();
 }
@@ -64,6 +65,10 @@ void Tray::repaint() {
   storeProblem_->setVisible(temporary);
   storeProblem_->setText(QStringLiteral("The database could not be opened: ") +
                          core_.storeProblem());
+  // Failing writes are said where a user who never opens the window looks.
+  const QString problem = core_.saveProblem();
+  setToolTip((recording ? QStringLiteral("Tavro: recording") : QStringLiteral("Tavro")) +
+             (problem.isEmpty() ? QString() : QStringLiteral("\n") + problem));
   const int key = (recording ? 1000 : 0) + pending;
   if (key == paintedKey_) return;
   paintedKey_ = key;
@@ -71,7 +76,6 @@ void Tray::repaint() {
   // idle symbol is a grey that reads on both, the recording one the accent.
   const QColor glyph = Theme::token(Theme::Token::textSubtle, true);
   icon_->setIcon(TrayIconPainter::icon(recording, pending, glyph));
-  setToolTip(recording ? QStringLiteral("Tavro: recording") : QStringLiteral("Tavro"));
 }
 
 void Tray::setToolTip(const QString& text) {

@@ -63,12 +63,20 @@ AppCore::AppCore(AppCoreParts parts) : parts_(std::move(parts)) {
         home);
   }
 
+  saveHealth_ = std::make_shared<SaveHealth>([this] {
+    onMain([this] {
+      publish(&AppState::saveProblem, StateField::saveProblem, saveHealth_->notice());
+    });
+  });
+
   dataDir_ = parts_.dataDir;
   shotsDir_ = dataDir_ + "/" + kShotsFolderName;
   // Failures surface as a database that cannot be opened.
   DataFolder::prepare(dataDir_);
   DataFolder::prepare(shotsDir_);
   openStore();
+  store_->setWriteObserver(
+      [health = saveHealth_](WriteFailure failure) { health->noteDatabaseWrite(failure); });
 
   state_.diagnosticsConsent = store_->settings().setting("diagnostics_consent") == "1";
   const std::string endpoint =
@@ -195,6 +203,7 @@ void AppCore::startRecording() {
   publish(&AppState::recording, StateField::recording, true);
   recFlag_->set(true);
   publish(&AppState::recordingSinceMs, StateField::recordingSinceMs, parts_.clock->nowMs());
+  publish(&AppState::captureCount, StateField::captureCount, int64_t{0});
   noteRecordingStarted();
   if (parts_.terminationGuard) parts_.terminationGuard->acquire();
 }
@@ -207,6 +216,13 @@ void AppCore::stopRecording() {
   startPostStopAttribution();
 }
 
+void AppCore::countCapture(int64_t ts) {
+  // A look the loop took before this recording began (held back by a busy database, or
+  // from the recording before) is not this recording's.
+  if (!state_.recording || ts < state_.recordingSinceMs) return;
+  publish(&AppState::captureCount, StateField::captureCount, state_.captureCount + 1);
+}
+
 void AppCore::startLoops() {
   if (loopsRunning_ || shutDown_) return;
   loopsRunning_ = true;
@@ -214,7 +230,8 @@ void AppCore::startLoops() {
     // A loop paused for a system shutdown that was called off keeps its frame memory.
     if (!captureLoop_) {
       captureLoop_ = std::make_shared<CaptureLoop>(CaptureLoopParts{
-          recFlag_, parts_.collector, parts_.shotter, git_, store_, shotsDir_, parts_.clock});
+          recFlag_, parts_.collector, parts_.shotter, git_, store_, shotsDir_, parts_.clock,
+          [this](int64_t ts) { onMain([this, ts] { countCapture(ts); }); }, saveHealth_});
     }
     loopThreads_.emplace_back(
         [loop = captureLoop_, sleeper = parts_.sleeper](const std::stop_token& stop) {

@@ -20,6 +20,7 @@
 #include "core/NarrativePacing.h"
 #include "core/ProviderSettingsResult.h"
 #include "core/RecapResult.h"
+#include "core/SaveHealth.h"
 #include "core/SynthMemCache.h"
 #include "model/ActivityRule.h"
 #include "model/AppearancePreference.h"
@@ -204,6 +205,8 @@ class AppCore {
   void startLoops();
   void stopLoops();
   void onSystemShutdown(bool starting);
+  // Main. Counts an observation the capture loop stored, when it belongs to the recording.
+  void countCapture(int64_t ts);
   // Runs fn on the main thread unless the core is gone by then.
   void onMain(std::function<void()> fn);
   void notify(StateField field);
@@ -277,6 +280,8 @@ class AppCore {
   std::shared_ptr<Diagnostics> diagnostics_;
   std::shared_ptr<CrashReporter> crashReporter_;
   std::shared_ptr<AtomicBool> recFlag_ = std::make_shared<AtomicBool>(false);
+  // How this run's writes go; published as saveProblem.
+  std::shared_ptr<SaveHealth> saveHealth_;
   AtomicBool attributing_{false};
 
   // The loops start, pause and stop on the main thread only.

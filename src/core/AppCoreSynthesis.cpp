@@ -156,12 +156,16 @@ SessionSummary AppCore::canonicalize(const SessionSummary& summary) {
 
 void AppCore::publishLiveRollup(bool refreshQuestions) {
   const uint64_t generation = memCache_.generation();
+  const uint64_t failedReads = store_->failedReads();
   const int64_t now = parts_.clock->nowMs();
   SessionSummary summary = canonicalize(liveRollup(startOfDay(now), now));
   // Read here, not on the main thread, which never waits on the store.
   uint64_t ticket = 0;
   std::optional<std::vector<Suggestion>> pending;
   if (refreshQuestions) pending = readPendingSuggestions(ticket);
+  // Reads that failed (another program holds the database) would show the day and its
+  // questions as empty: what is shown stays until the database answers again.
+  if (store_->failedReads() != failedReads) return;
   onMain([this, generation, ticket, summary = std::move(summary),
           pending = std::move(pending)]() mutable {
     // A stop the main thread has seen publishes nothing more. A rollup made with the rules
@@ -201,12 +205,15 @@ void AppCore::liveNarrativeLoop(const std::stop_token& stop) {
     const int64_t now = parts_.clock->nowMs();
     const NarrativePacing::Tick tick = narrativePacing_.onTick(recFlag_->get(), now);
     if (!tick.run) continue;
+    const uint64_t failedReads = store_->failedReads();
     const Synthesized result = synthesize(startOfDay(now), now, stop);
     if (stop.stop_requested()) break;
-    // A narrative made before a change of rules or projects is not shown after it; the
-    // tick counts as one without a narrative, so the next tick tries again.
-    const bool publishable =
-        NarrativePacing::publishable(result.summary) && result.generation == memCache_.generation();
+    // A narrative made before a change of rules or projects is not shown after it, nor one
+    // made from reads that failed; the tick counts as one without a narrative, so the next
+    // tick tries again.
+    const bool publishable = NarrativePacing::publishable(result.summary) &&
+                             result.generation == memCache_.generation() &&
+                             store_->failedReads() == failedReads;
     if (publishable) {
       onMain([this, generation = result.generation,
               narrative = LiveNarrative{result.summary.narrative, now, result.summary.model}] {

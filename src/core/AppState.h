@@ -27,6 +27,8 @@ enum class StateField {
   storeTemporary,
   storeProblem,
   consentNotSaved,
+  captureCount,
+  saveProblem,
 };
 
 // What the views observe of the core. Changed only on the main thread; every change is
@@ -52,6 +54,11 @@ struct AppState {
   std::string storeProblem;
   // The last change of the diagnostics consent did not hold in the database.
   bool consentNotSaved = false;
+  // Window observations of the current (or last) recording that reached the database.
+  int64_t captureCount = 0;
+  // While writes fail, what the user is told ("Tavro can't save: the disk is full");
+  // empty once they succeed again.
+  std::string saveProblem;
 };
 
 }  // namespace tavro

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "domain/Estimate.h"
@@ -52,6 +54,18 @@ void CaptureLoop::run(const std::stop_token& stop, Sleeper& sleeper) {
 }
 
 std::chrono::milliseconds CaptureLoop::pass() {
+  const int64_t started = parts_.clock->nowMs();
+  writeHeld();
+  const auto wait = look();
+  if (held_.empty()) return wait;
+  // While the database keeps rows waiting, the time spent waiting on it counts toward the
+  // wait, so looks keep their pace through a long hold.
+  const int64_t spent = parts_.clock->nowMs() - started;
+  if (spent <= 0) return wait;
+  return std::max(std::chrono::milliseconds{0}, wait - std::chrono::milliseconds{spent});
+}
+
+std::chrono::milliseconds CaptureLoop::look() {
   if (!parts_.recFlag->get()) {
     wasRecording_ = false;
     return kIdleWait;
@@ -80,7 +94,7 @@ std::chrono::milliseconds CaptureLoop::pass() {
   const SchedulerDecision decision =
       scheduler_->onTick(window->appName, window->windowTitle, now, idleMs, typing);
   if (decision.persist) {
-    parts_.store->frames().insertCapture(observation);
+    storeRow(observation);
     const std::string signals = signalsText(window->appName, window->windowTitle, observation.repo,
                                             idleMs ? *idleMs / 1000 : 0);
     keepFrameIfNew(now, decision.changed, signals);
@@ -109,20 +123,74 @@ void CaptureLoop::keepFrameIfNew(int64_t now, bool windowChanged, const std::str
 
   const auto png = PngCodec::encode(*image);
   if (!png) return;
-  const auto path = writeFrameFile(parts_.shotsDir, now, *png);
-  if (!path) return;
+  const FrameFile file = writeFrameFile(parts_.shotsDir, now, *png);
+  // A run without a frame folder keeps no frames on purpose: nothing failed.
+  if (parts_.saveHealth && !parts_.shotsDir.empty()) parts_.saveHealth->noteFrameFile(file.error);
+  if (!file.path) return;
 
   std::optional<std::string> content;
   if (auto focused = parts_.collector->focusedContent()) {
     content = Sanitizer::redactSecrets(Estimate::contentSnippet(Unicode::repairUtf8(*focused)));
   }
-  if (parts_.store->frames().insertScreenshot(now, *path, signals, content) == 0) {
+  if (!storeRow(FrameRow{now, *file.path, signals, content})) {
     // No row will ever point at this file: it would only be an orphan.
-    ::unlink(path->c_str());
+    ::unlink(file.path->c_str());
     return;
   }
   lastFrameMs_ = now;
   if (hash) lastHash_ = hash;
+}
+
+bool CaptureLoop::storeRow(Row row) {
+  // Behind rows already held, a row waits its turn: written now it would come first.
+  if (held_.empty()) {
+    const WriteFailure failure = writeRow(row);
+    if (failure == WriteFailure::none) return true;
+    if (!mayGoThroughLater(failure)) return false;
+  }
+  hold(std::move(row));
+  return true;
+}
+
+WriteFailure CaptureLoop::writeRow(const Row& row) {
+  if (const auto* capture = std::get_if<RawCapture>(&row)) {
+    const WriteFailure failure = parts_.store->frames().tryInsertCapture(*capture).failure;
+    if (failure == WriteFailure::none && parts_.captureStored) parts_.captureStored(capture->ts);
+    return failure;
+  }
+  const auto& frame = std::get<FrameRow>(row);
+  return parts_.store->frames()
+      .tryInsertScreenshot(frame.ts, frame.path, frame.signals, frame.content)
+      .failure;
+}
+
+void CaptureLoop::writeHeld() {
+  while (!held_.empty()) {
+    const WriteFailure failure = writeRow(held_.front());
+    if (mayGoThroughLater(failure)) return;
+    if (failure != WriteFailure::none) forget(held_.front());
+    held_.pop_front();
+  }
+  toldDropping_ = false;
+}
+
+void CaptureLoop::hold(Row row) {
+  if (held_.size() >= std::max<std::size_t>(parts_.maxHeldRows, 1)) {
+    if (!toldDropping_) {
+      std::fputs(
+          "tavro: capture: the database has taken no writes for a long while; the oldest "
+          "looks kept for it are dropped\n",
+          stderr);
+      toldDropping_ = true;
+    }
+    forget(held_.front());
+    held_.pop_front();
+  }
+  held_.push_back(std::move(row));
+}
+
+void CaptureLoop::forget(const Row& row) {
+  if (const auto* frame = std::get_if<FrameRow>(&row)) ::unlink(frame->path.c_str());
 }
 
 std::string CaptureLoop::signalsText(const std::string& app,
@@ -142,11 +210,11 @@ std::string CaptureLoop::signalsText(const std::string& app,
   return out;
 }
 
-std::optional<std::string> CaptureLoop::writeFrameFile(const std::string& dir, int64_t ts,
-                                                       std::span<const std::uint8_t> png) {
+CaptureLoop::FrameFile CaptureLoop::writeFrameFile(const std::string& dir, int64_t ts,
+                                                   std::span<const std::uint8_t> png) {
   // No folder (a temporary run whose private folder could not be made) keeps no frames;
   // an empty name would otherwise put them at the top of the file system.
-  if (dir.empty()) return std::nullopt;
+  if (dir.empty()) return {};
   const std::string stem = dir + "/" + std::to_string(ts);
   bool madeFolder = false;
   for (int n = 0; n < 1000; ++n) {
@@ -161,17 +229,17 @@ std::optional<std::string> CaptureLoop::writeFrameFile(const std::string& dir, i
         --n;
         continue;
       }
-      return std::nullopt;
+      return {std::nullopt, errno};
     }
-    const bool written = writeAll(fd, png);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
+    int error = writeAll(fd, png) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
       ::unlink(path.c_str());
-      return std::nullopt;
+      return {std::nullopt, error};
     }
-    return path;
+    return {path, 0};
   }
-  return std::nullopt;
+  return {std::nullopt, EEXIST};
 }
 
 }  // namespace tavro

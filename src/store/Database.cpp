@@ -295,8 +295,9 @@ Database::Database(SqliteConnection db, std::chrono::milliseconds busyTimeout)
   check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, &ignored));
   check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DDL, 0, &ignored));
   check(db_.get(), sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_FKEY, 1, &ignored));
-  const auto ms = std::clamp<std::chrono::milliseconds::rep>(busyTimeout.count(), 0, INT32_MAX);
-  check(db_.get(), sqlite3_busy_timeout(db_.get(), static_cast<int>(ms)));
+  busyTimeoutMs_ = static_cast<int>(
+      std::clamp<std::chrono::milliseconds::rep>(busyTimeout.count(), 0, INT32_MAX));
+  check(db_.get(), sqlite3_busy_timeout(db_.get(), busyTimeoutMs_));
   // A file that is not a database opens fine and fails only at its first read.
   connection_.fetchAll("SELECT * FROM sqlite_master LIMIT 1");
 }
@@ -339,6 +340,24 @@ void Database::checkWritable() {
       throw DatabaseError(e.code(), std::string("the file cannot be written: ") + e.what());
     }
   }
+}
+
+void Database::noteOutcome(const std::exception_ptr& failure) noexcept {
+  bool held = false;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+      held = (e.code() & 0xff) == SQLITE_BUSY;
+    } catch (...) {
+      // Not the database's answer: it says nothing about the lock.
+      return;
+    }
+  }
+  if (held == heldElsewhere_) return;
+  heldElsewhere_ = held;
+  const int shorter = static_cast<int>(kHeldBusyTimeout.count());
+  sqlite3_busy_timeout(db_.get(), held ? std::min(busyTimeoutMs_, shorter) : busyTimeoutMs_);
 }
 
 void Database::begin(Mode mode) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,10 +143,13 @@ class DbConnection {
 // A single SQLite connection with serialised access. Foreign keys are enforced and
 // double-quoted string literals are rejected. While another process holds the file (a
 // backup, the sqlite3 shell, a database browser), an access waits up to the busy
-// time-out for it before it fails.
+// time-out for it before it fails. Once one has failed so, the file is known to be held:
+// later accesses wait only kHeldBusyTimeout, so they do not queue up behind one another
+// for a whole time-out each, until one goes through.
 class Database {
  public:
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+  static constexpr std::chrono::milliseconds kHeldBusyTimeout{250};
 
   // Opens (and creates, mode 0600) the file; throws when it cannot be used as a database.
   static std::unique_ptr<Database> openFile(
@@ -162,6 +166,10 @@ class Database {
   // busy time-out, a full disk or an I/O error say nothing lasting about the file and
   // pass.
   void checkWritable();
+
+  // How many read accesses have failed so far: work that reads several times can tell
+  // that one of its reads came back empty for want of the database, not of data.
+  uint64_t failedReads() const { return failedReads_.load(); }
 
   // Runs fn inside a transaction during which the connection refuses writes.
   template <typename Fn>
@@ -208,21 +216,29 @@ class Database {
       std::atomic<std::thread::id>& owner;
       ~Release() { owner.store(std::thread::id()); }
     } release{owner_};
-    begin(mode);
     try {
+      begin(mode);
       if constexpr (std::is_void_v<decltype(fn(std::declval<DbConnection&>()))>) {
         fn(connection_);
         commit(mode);
+        noteOutcome(nullptr);
       } else {
         auto result = fn(connection_);
         commit(mode);
+        noteOutcome(nullptr);
         return result;
       }
     } catch (...) {
       rollback(mode);
+      noteOutcome(std::current_exception());
+      if (mode == Mode::Read) ++failedReads_;
       throw;
     }
   }
+
+  // Learns from how an access ended whether another process holds the file, and sets the
+  // busy time-out of the next access accordingly.
+  void noteOutcome(const std::exception_ptr& failure) noexcept;
 
   // Declared before the connection view so that the statements it caches are finalized
   // before the connection closes.
@@ -231,6 +247,10 @@ class Database {
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_;
   std::atomic<void (*)()> watch_{nullptr};
+  int busyTimeoutMs_ = 0;
+  // Guarded by mutex_: the last access failed on another process's lock.
+  bool heldElsewhere_ = false;
+  std::atomic<uint64_t> failedReads_{0};
 };
 
 }  // namespace tavro

@@ -71,7 +71,11 @@ SynthFrame synthFrameFromRow(const DbRowView& r) {
 }  // namespace
 
 int64_t FrameStore::insertCapture(const RawCapture& capture) {
-  return access_.write("insertCapture", [&](DbConnection& db) {
+  return tryInsertCapture(capture).value;
+}
+
+WriteOutcome<int64_t> FrameStore::tryInsertCapture(const RawCapture& capture) {
+  return access_.writeReporting("insertCapture", [&](DbConnection& db) {
     db.execute("INSERT INTO raw_capture (app, title, ts, repo) VALUES (?, ?, ?, ?)",
                {capture.app, capture.title, capture.ts, capture.repo});
     return db.lastInsertRowId();
@@ -100,7 +104,13 @@ std::vector<RawCapture> FrameStore::recentCaptures(int64_t limit) const {
 
 int64_t FrameStore::insertScreenshot(int64_t ts, std::string_view path, std::string_view signals,
                                      const std::optional<std::string>& content) {
-  return access_.write("insertScreenshot", [&](DbConnection& db) {
+  return tryInsertScreenshot(ts, path, signals, content).value;
+}
+
+WriteOutcome<int64_t> FrameStore::tryInsertScreenshot(int64_t ts, std::string_view path,
+                                                      std::string_view signals,
+                                                      const std::optional<std::string>& content) {
+  return access_.writeReporting("insertScreenshot", [&](DbConnection& db) {
     db.execute("INSERT INTO screenshot (ts, path, signals, content) VALUES (?, ?, ?, ?)",
                {ts, path, signals, content});
     return db.lastInsertRowId();

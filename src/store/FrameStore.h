@@ -25,6 +25,8 @@ class FrameStore {
 
   // The new row id; 0 on failure.
   int64_t insertCapture(const RawCapture& capture);
+  // The same, saying why the database did not take the row.
+  WriteOutcome<int64_t> tryInsertCapture(const RawCapture& capture);
   int64_t capturesCountSince(int64_t sinceMs) const;
   // Newest first, the higher row id first among equal times.
   std::vector<RawCapture> recentCaptures(int64_t limit) const;
@@ -32,6 +34,9 @@ class FrameStore {
   // A new waiting frame; its row id, 0 on failure.
   int64_t insertScreenshot(int64_t ts, std::string_view path, std::string_view signals,
                            const std::optional<std::string>& content);
+  WriteOutcome<int64_t> tryInsertScreenshot(int64_t ts, std::string_view path,
+                                            std::string_view signals,
+                                            const std::optional<std::string>& content);
   // The oldest waiting frame.
   std::optional<PendingFrame> nextPendingScreenshot() const;
   // The attempt count after adding 1; 0 when no frame has the id or the write failed.

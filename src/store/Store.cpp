@@ -13,12 +13,12 @@ Store::Store(const std::string& path, std::chrono::milliseconds busyTimeout)
 Store::Store(std::unique_ptr<Database> db, bool inMemory)
     : db_(std::move(db)),
       inMemory_(inMemory),
-      frames_(StoreAccess(*db_)),
-      blocks_(StoreAccess(*db_)),
-      catalog_(StoreAccess(*db_)),
-      billing_(StoreAccess(*db_)),
-      rules_(StoreAccess(*db_)),
-      settings_(StoreAccess(*db_)) {
+      frames_(StoreAccess(*db_, &writeObserver_)),
+      blocks_(StoreAccess(*db_, &writeObserver_)),
+      catalog_(StoreAccess(*db_, &writeObserver_)),
+      billing_(StoreAccess(*db_, &writeObserver_)),
+      rules_(StoreAccess(*db_, &writeObserver_)),
+      settings_(StoreAccess(*db_, &writeObserver_)) {
   db_->withoutTransaction([](DbConnection& db) { Schema::migrate(db); });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "store/BillingStore.h"
 #include "store/BlockStore.h"
@@ -38,6 +40,14 @@ class Store {
   // See Database::watchAccess.
   void watchAccess(void (*watch)()) { db_->watchAccess(watch); }
 
+  // How many reads have failed so far (another program held the file, the disk failed):
+  // a result built from several reads is whole only when this did not change meanwhile.
+  uint64_t failedReads() const { return db_->failedReads(); }
+
+  // Told how every write ends, on the writing thread, after the database is free again.
+  // Set it before the store is shared between threads.
+  void setWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+
   FrameStore& frames() { return frames_; }
   const FrameStore& frames() const { return frames_; }
   BlockStore& blocks() { return blocks_; }
@@ -56,6 +66,8 @@ class Store {
 
   std::unique_ptr<Database> db_;
   bool inMemory_;
+  // Before the areas, whose accesses point at it.
+  WriteObserver writeObserver_;
   FrameStore frames_;
   BlockStore blocks_;
   CatalogStore catalog_;

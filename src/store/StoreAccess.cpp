@@ -8,15 +8,16 @@
 
 namespace tavro {
 
-void StoreAccess::logFailure(std::string_view operation,
-                             const std::exception_ptr& failure) noexcept {
+int StoreAccess::logFailure(std::string_view operation,
+                            const std::exception_ptr& failure) noexcept {
+  int code = -1;
   // SQLite's own message can quote parts of a statement; its generic text for the result
   // code cannot, so that is what the line carries.
   try {
     try {
       std::rethrow_exception(failure);
     } catch (const DatabaseError& e) {
-      const int code = e.code();
+      code = e.code();
       const char* text = code >= 0 ? sqlite3_errstr(code) : "nested access";
       fmt::print(stderr, "tavro: store: {} failed: SQLite result {} ({})\n", operation, code,
                  text != nullptr ? text : "unknown");
@@ -28,6 +29,7 @@ void StoreAccess::logFailure(std::string_view operation,
   } catch (...) {
     // Nothing is left to report a failure of the report itself to.
   }
+  return code;
 }
 
 }  // namespace tavro

@@ -201,6 +201,10 @@ Item {
                     subtitle: Core.recording ? "Summarizing your work as you go." : "What you actually did today, written up."
                 }
 
+                SaveProblemNotice {
+                    Layout.fillWidth: true
+                }
+
                 LiveBanner {
                     objectName: "liveBanner"
                     Layout.fillWidth: true

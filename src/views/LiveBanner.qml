@@ -4,7 +4,7 @@ import Tavro
 import Tavro.Design
 
 // The Record page's banner while recording, with the window observations stored since the
-// recording began (read again whenever the live summary is published).
+// recording began.
 Card {
     id: root
 
@@ -33,10 +33,7 @@ Card {
 
         Text {
             objectName: "bannerCaptures"
-            text: {
-                Core.liveSummary;
-                return Core.capturesCountSince(Core.recordingSinceMs) + " cap"; // qmllint disable type
-            }
+            text: Core.captureCount + " cap"
             textFormat: Text.PlainText
             font: Theme.mono(12)
             color: Theme.textSubtle

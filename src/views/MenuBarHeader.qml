@@ -9,12 +9,10 @@ Item {
     id: root
 
     property real nowMs: Date.now()
-    property real count: 0
     readonly property bool onScreen: WindowPresence.onScreen
 
     function redraw() {
         root.nowMs = Date.now();
-        root.count = Core.capturesCountSince(Core.recordingSinceMs); // qmllint disable type
     }
 
     implicitHeight: row.implicitHeight + 32
@@ -65,7 +63,7 @@ Item {
 
                 Text {
                     objectName: "panelCaptures"
-                    text: root.count + " cap"
+                    text: Core.captureCount + " cap"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     textFormat: Text.PlainText

@@ -5,14 +5,13 @@ import Tavro.Design
 
 // The toolbar's recording control: while recording, the running time and the window
 // observations stored since the start; always the Record / Stop button. The clock ticks
-// each second and the count every third second, and only while the window is on screen.
+// each second, and only while the window is on screen; the count comes with the core's
+// state.
 RowLayout {
     id: root
 
-    // The clock of the elapsed time and the count shown, both refreshed by the tick.
+    // The clock of the elapsed time, refreshed by the tick.
     property real nowMs: 0
-    property real count: 0
-    property int tick: 0
     readonly property bool onScreen: WindowPresence.onScreen
 
     spacing: 10
@@ -24,7 +23,6 @@ RowLayout {
         }
         Core.startRecording();
         root.nowMs = Date.now();
-        root.count = 0;
     }
 
     // Runs whenever the tick (re)starts: at a recording's start, and when the window
@@ -32,9 +30,7 @@ RowLayout {
     function restart() {
         if (!timer.running)
             return;
-        root.tick = 0;
         root.nowMs = Date.now();
-        root.count = Core.capturesCountSince(Core.recordingSinceMs); // qmllint disable type
     }
 
     Text {
@@ -51,7 +47,7 @@ RowLayout {
     Text {
         objectName: "captures"
         visible: Core.recording
-        text: root.count + " cap"
+        text: Core.captureCount + " cap"
         Accessible.role: Accessible.StaticText
         Accessible.name: text
         textFormat: Text.PlainText
@@ -65,7 +61,7 @@ RowLayout {
         onClicked: root.toggle()
     }
 
-    // A recording started elsewhere announces its start after it began: count from it.
+    // A recording started elsewhere announces its start after it began: time from it.
     Connections {
         target: Core
 
@@ -81,11 +77,6 @@ RowLayout {
         repeat: true
         running: Core.recording && root.onScreen
         onRunningChanged: root.restart()
-        onTriggered: {
-            root.tick += 1;
-            root.nowMs = Date.now();
-            if (root.tick % 3 === 0)
-                root.count = Core.capturesCountSince(Core.recordingSinceMs); // qmllint disable type
-        }
+        onTriggered: root.nowMs = Date.now()
     }
 }

@@ -385,6 +385,34 @@ TEST_F(LiveLoops, DegradedLocalOrEmptyNarrativesAreNeverPublished) {
   EXPECT_EQ(chat.bodies().size(), 3u);
 }
 
+// While another program holds the database every read of a tick fails: the Record page
+// keeps the summary and narrative it shows instead of an empty day.
+TEST_F(LiveLoops, WhileAnotherProgramHoldsTheDatabaseTheShownSummaryAndNarrativeStay) {
+  summaryAnswer = summaryReply("You coded.", {{0, 2, "Coding", "Work"}});
+  core->startRecording();
+  ASSERT_TRUE(sleeper->pass(5000));
+  ASSERT_TRUE(sleeper->pass(15000));
+  main.runPending();
+  ASSERT_TRUE(core->state().liveSummary);
+  ASSERT_EQ(core->state().liveSummary->segments.size(), 1u);
+  ASSERT_TRUE(core->state().liveNarrative);
+  std::vector<StateField> changes;
+  core->setListener([&](StateField field) { changes.push_back(field); });
+  {
+    RawSqlite holder(dataDir + "/tavro-raw.sqlite");
+    holder.exec("BEGIN EXCLUSIVE");
+    ASSERT_TRUE(sleeper->pass(5000));
+    // Past the narrative's spacing: its tick runs, and reads nothing.
+    clock->advance(3 * kMinute);
+    ASSERT_TRUE(sleeper->pass(15000));
+    main.runPending();
+    holder.exec("COMMIT");
+  }
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(core->state().liveSummary->segments.size(), 1u);
+  EXPECT_EQ(core->state().liveNarrative->text, "You coded.");
+}
+
 TEST_F(LiveLoops, NarrativeComputedBeforeAStopIsNotPublishedAfterIt) {
   summaryAnswer = summaryReply("You coded.", {{0, 2, "Coding", "Work"}});
   core->startRecording();

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -251,6 +254,95 @@ TEST_F(AppCoreTest, ADatabaseThatCannotBeWrittenRunsInMemoryAndIsLeftAlone) {
     EXPECT_EQ(fileText(dbPath), before) << folder;
     EXPECT_EQ(query("SELECT COUNT(*) FROM raw_capture"), (std::vector<std::string>{"0"}));
   }
+}
+
+// While writes fail the user is told why, until a write goes through again.
+TEST_F(AppCoreTest, AFailingWriteIsToldUntilWritesGoThroughAgain) {
+  AppCore core(parts());
+  main.runPending();
+  EXPECT_EQ(core.state().saveProblem, "");
+  std::vector<StateField> changes;
+  core.setListener([&](StateField f) { changes.push_back(f); });
+  {
+    // No journal can be made beside the database.
+    ReadOnlyPath readOnly(dataDir);
+    if (!readOnly.works) GTEST_SKIP() << "cannot make a folder refuse writes here";
+    EXPECT_FALSE(core.setProfileRole("Designer"));
+    main.runPending();
+    EXPECT_EQ(core.state().saveProblem, "Tavro can't save: its database is read-only");
+    // Told once, however often it fails.
+    EXPECT_FALSE(core.setProfileRole("Designer"));
+    main.runPending();
+  }
+  EXPECT_TRUE(core.setProfileRole("Designer"));
+  main.runPending();
+  EXPECT_EQ(core.state().saveProblem, "");
+  EXPECT_EQ(changes, (std::vector<StateField>{StateField::saveProblem, StateField::saveProblem}));
+}
+
+// Waits of the capture loop's length pass after a millisecond of real time; every other
+// wait lasts until its loop is stopped. The live summary loop waits as long and runs along.
+class OnlyFiveSecondWaitsPass : public Sleeper {
+ public:
+  bool sleepFor(std::chrono::milliseconds duration, std::stop_token stop) override {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    const auto limit =
+        duration.count() == 5000 ? std::chrono::milliseconds(1) : std::chrono::milliseconds::max();
+    wake.wait_for(lock, stop, limit, [] { return false; });
+    return !stop.stop_requested();
+  }
+};
+
+// The capture count comes with the state: the looks of this recording the database took,
+// counted as the capture loop stores them, from zero at each start.
+TEST_F(AppCoreTest, TheCaptureCountFollowsTheLooksStoredSinceTheRecordingStarted) {
+  // Where the screenshots go, a file: the looks are stored all the same, and the user is
+  // told that the frames are not.
+  fs::create_directories(dataDir);
+  std::ofstream(dataDir + "/screenshots") << "not a folder";
+  AppCoreParts p = parts(/*loops=*/true);
+  p.sleeper = std::make_shared<OnlyFiveSecondWaitsPass>();
+  AppCore core(p);
+  core.startRecording();
+  main.runPending();
+  EXPECT_EQ(core.state().captureCount, 0);
+  EXPECT_EQ(core.state().saveProblem, "");
+  // The clock stands still: a look is stored only when the window changed. Typing keeps
+  // the looks five seconds apart.
+  collector->idle = 0.5;
+  collector->keyIdle = 0.5;
+  int window = 0;
+  const auto nextWindowUntil = [&](const std::function<bool()>& done) {
+    collector->show("Browser", "Tab " + std::to_string(++window));
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      main.runPending();
+    }
+    return done();
+  };
+  for (int64_t looks = 1; looks <= 3; ++looks) {
+    ASSERT_TRUE(nextWindowUntil([&] { return core.state().captureCount == looks; }));
+  }
+  EXPECT_EQ(core.state().saveProblem,
+            "Tavro can't save screenshots: their folder is missing or is a file");
+
+  // Told no longer once a frame is saved again.
+  fs::remove(core.shotsDir());
+  fs::create_directory(core.shotsDir());
+  ASSERT_TRUE(nextWindowUntil([&] { return core.state().saveProblem.empty(); }));
+
+  // Every look the database took is counted, once the loops are still.
+  core.shutdown();
+  main.runPending();
+  EXPECT_GE(core.state().captureCount, 3);
+  EXPECT_EQ(query("SELECT COUNT(*) FROM raw_capture WHERE ts >= " +
+                  std::to_string(core.state().recordingSinceMs)),
+            (std::vector<std::string>{std::to_string(core.state().captureCount)}));
+  core.stopRecording();
+  core.startRecording();
+  EXPECT_EQ(core.state().captureCount, 0);
 }
 
 TEST_F(AppCoreTest, AnalyticsHashIsSixteenHexDigitsOfTheSaltedIdentifier) {

@@ -30,9 +30,11 @@ class CaptureLoopTest : public ::testing::Test {
  protected:
   CaptureLoopTest() { fs::create_directory(shots); }
 
-  std::shared_ptr<CaptureLoop> makeLoop() {
-    return std::make_shared<CaptureLoop>(
-        CaptureLoopParts{rec, collector, screen, nullptr, store, shots, clock});
+  std::shared_ptr<CaptureLoop> makeLoop(std::size_t maxHeldRows = 1000) {
+    store->setWriteObserver([h = health](WriteFailure f) { h->noteDatabaseWrite(f); });
+    return std::make_shared<CaptureLoop>(CaptureLoopParts{
+        rec, collector, screen, nullptr, store, shots, clock,
+        [this](int64_t ts) { storedSecs.push_back((ts - kStart) / 1000); }, health, maxHeldRows});
   }
 
   // Runs looks until the clock reaches `untilMs` after the start; `before` may change the
@@ -48,9 +50,13 @@ class CaptureLoopTest : public ::testing::Test {
     }
   }
 
-  std::vector<int64_t> secondsOf(const std::string& table) {
+  std::vector<int64_t> secondsOf(const std::string& table, const std::string& order = "ts, id") {
     std::vector<int64_t> out;
-    for (const auto& ts : raw.query("SELECT ts FROM " + table + " ORDER BY ts, id")) {
+    std::string sql = "SELECT ts FROM ";
+    sql += table;
+    sql += " ORDER BY ";
+    sql += order;
+    for (const auto& ts : raw.query(sql)) {
       out.push_back((std::stoll(ts) - kStart) / 1000);
     }
     return out;
@@ -70,7 +76,8 @@ class CaptureLoopTest : public ::testing::Test {
   TempDir dir;
   std::string dbPath = dir.file("tavro-raw.sqlite");
   std::string shots = dir.file("screenshots");
-  std::shared_ptr<Store> store = std::make_shared<Store>(dbPath);
+  // Another program's hold is met quickly: the tests' clock does not move meanwhile.
+  std::shared_ptr<Store> store = std::make_shared<Store>(dbPath, std::chrono::milliseconds(20));
   RawSqlite raw{dbPath};
   std::shared_ptr<AtomicBool> rec = std::make_shared<AtomicBool>(true);
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kStart);
@@ -80,9 +87,18 @@ class CaptureLoopTest : public ::testing::Test {
     return c;
   }();
   std::shared_ptr<FakeScreenCapturer> screen = std::make_shared<FakeScreenCapturer>();
+  std::shared_ptr<SaveHealth> health = std::make_shared<SaveHealth>();
+  // Seconds after the start of the observations the loop reported stored.
+  std::vector<int64_t> storedSecs;
   std::shared_ptr<CaptureLoop> loop = makeLoop();
   std::vector<int64_t> lookSecs;
 };
+
+// Another window at every look, so every look stores an observation and a frame.
+void switchWindows(FakeWindowCollector& collector, int64_t at) {
+  collector.idle = 1.0;
+  collector.show("Browser", "Tab " + std::to_string(at));
+}
 
 TEST_F(CaptureLoopTest, StillWindowWithoutInputBacksOffAndRefreshesItsFrameAfterTwoMinutes) {
   runUntil(230, [&](int64_t at) { untouched(at); });
@@ -145,6 +161,58 @@ TEST_F(CaptureLoopTest, AwayFromTheKeyboardNothingIsStoredUntilInputResumes) {
   collector->idle = 2.0;
   runUntil(130);
   EXPECT_EQ(secondsOf("raw_capture"), (std::vector<int64_t>{0, 125}));
+}
+
+TEST_F(CaptureLoopTest, LooksTakenWhileAnotherProgramHoldsTheDatabaseAreStoredInOrderAfter) {
+  const auto scene = [&](int64_t at) { switchWindows(*collector, at); };
+  runUntil(6, scene);
+  {
+    RawSqlite holder(dbPath);
+    holder.exec("BEGIN EXCLUSIVE");
+    runUntil(31, scene);
+    EXPECT_EQ(loop->heldRows(), 10u);
+    EXPECT_EQ(health->notice(), "Tavro is waiting to save: another program is using its database");
+    // Each held frame's file is there, waiting for its row.
+    EXPECT_EQ(pngFiles().size(), 7u);
+    holder.exec("COMMIT");
+  }
+  runUntil(36, scene);
+
+  // All of them, written in the order they were taken.
+  const std::vector<int64_t> every = {0, 5, 10, 15, 20, 25, 30, 35};
+  EXPECT_EQ(secondsOf("raw_capture", "id"), every);
+  EXPECT_EQ(secondsOf("screenshot", "id"), every);
+  EXPECT_EQ(raw.query("SELECT title FROM raw_capture ORDER BY id LIMIT 1 OFFSET 2"),
+            (std::vector<std::string>{"Tab 10"}));
+  for (const auto& path : raw.query("SELECT path FROM screenshot")) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
+  EXPECT_EQ(pngFiles().size(), every.size());
+  EXPECT_EQ(storedSecs, every);
+  EXPECT_EQ(loop->heldRows(), 0u);
+  EXPECT_EQ(health->notice(), "");
+}
+
+TEST_F(CaptureLoopTest, PastItsBoundTheOldestHeldLooksAreDroppedWithTheirFilesAndSaidOnce) {
+  loop = makeLoop(4);
+  const auto scene = [&](int64_t at) { switchWindows(*collector, at); };
+  runUntil(1, scene);
+  {
+    RawSqlite holder(dbPath);
+    holder.exec("BEGIN EXCLUSIVE");
+    ::testing::internal::CaptureStderr();
+    runUntil(26, scene);  // looks at 5 ... 25, two rows each
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string said = "the oldest looks kept for it are dropped";
+    ASSERT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+    EXPECT_EQ(loop->heldRows(), 4u);
+    holder.exec("COMMIT");
+  }
+  runUntil(31, scene);
+  EXPECT_EQ(secondsOf("raw_capture"), (std::vector<int64_t>{0, 20, 25, 30}));
+  EXPECT_EQ(secondsOf("screenshot"), (std::vector<int64_t>{0, 20, 25, 30}));
+  EXPECT_EQ(pngFiles().size(), 4u);
 }
 
 TEST_F(CaptureLoopTest, PartsOfTheLookThatCannotBeReadLeaveTheRestStored) {
@@ -226,6 +294,7 @@ TEST_F(CaptureLoopTest, AnUnwritableFolderSkipsTheFrameButKeepsTheLook) {
   runUntil(1);
   EXPECT_EQ(secondsOf("raw_capture"), (std::vector<int64_t>{0}));
   EXPECT_TRUE(raw.query("SELECT * FROM screenshot").empty());
+  EXPECT_EQ(health->notice(), "Tavro can't save screenshots: their folder is missing or is a file");
 
   // Once the folder can be written again, the next stored look keeps the picture: the
   // skipped frame was never remembered.
@@ -234,10 +303,11 @@ TEST_F(CaptureLoopTest, AnUnwritableFolderSkipsTheFrameButKeepsTheLook) {
   runUntil(76);
   EXPECT_EQ(secondsOf("screenshot"), (std::vector<int64_t>{75}));
   EXPECT_EQ(pngFiles().size(), 1u);
+  EXPECT_EQ(health->notice(), "");
 
   // No folder at all writes nowhere, least of all at the top of the file system.
   const std::vector<std::uint8_t> bytes = {1, 2, 3};
-  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes), std::nullopt);
+  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes).path, std::nullopt);
   EXPECT_FALSE(fs::exists("/" + std::to_string(kStart) + ".png"));
 }
 
@@ -256,7 +326,7 @@ TEST_F(CaptureLoopTest, AFrameWhoseRowIsRefusedLeavesNoFileAndIsNotRemembered) {
 
   // No folder at all writes nowhere, least of all at the top of the file system.
   const std::vector<std::uint8_t> bytes = {1, 2, 3};
-  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes), std::nullopt);
+  EXPECT_EQ(CaptureLoop::writeFrameFile("", kStart, bytes).path, std::nullopt);
   EXPECT_FALSE(fs::exists("/" + std::to_string(kStart) + ".png"));
 }
 

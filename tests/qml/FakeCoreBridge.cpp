@@ -31,6 +31,8 @@ QVariantMap freshState() {
       {"profileRole", QString()},
       {"profileSummary", QString()},
       {"providerSettings", QVariantMap()},
+      {"captureCount", 0},
+      {"saveProblem", QString()},
       {"trayAvailable", true},
       {"canCheckForUpdates", false},
   };
@@ -135,6 +137,7 @@ void FakeCoreBridge::startRecording() {
   if (recording()) return;
   setState("recording", true);
   setState("recordingSinceMs", QDateTime::currentMSecsSinceEpoch());
+  setState("captureCount", 0);
 }
 
 void FakeCoreBridge::stopRecording() {
@@ -166,11 +169,6 @@ void FakeCoreBridge::setAppearance(const QString& preference) {
 void FakeCoreBridge::setDiagnosticsConsent(bool on) {
   log("setDiagnosticsConsent", {on});
   setState("diagnosticsConsent", on);
-}
-
-qint64 FakeCoreBridge::capturesCountSince(qint64 ms) {
-  log("capturesCountSince", {ms});
-  return data("capturesCountSince").toLongLong();
 }
 
 int FakeCoreBridge::setProfileRole(const QString& role) {

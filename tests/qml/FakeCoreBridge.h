@@ -95,6 +95,10 @@ class FakeCoreBridge : public CoreBridge {
   [[nodiscard]] QVariantMap providerSettings() const override {
     return state_.value("providerSettings").toMap();
   }
+  [[nodiscard]] int captureCount() const override { return state_.value("captureCount").toInt(); }
+  [[nodiscard]] QString saveProblem() const override {
+    return state_.value("saveProblem").toString();
+  }
   [[nodiscard]] bool trayAvailable() const override {
     return state_.value("trayAvailable").toBool();
   }
@@ -117,7 +121,6 @@ class FakeCoreBridge : public CoreBridge {
   void showTrayPanel() override { log("showTrayPanel"); }
   void quit() override { log("quit"); }
 
-  qint64 capturesCountSince(qint64 ms) override;
   QVariantList networkLog() override { return data("networkLog").toList(); }
   QVariant liveNarrativeFor(qint64 spanFromMs) override;
 

@@ -174,13 +174,23 @@ TestCase {
     }
 
     function test_bannerCountsCaptures() {
-        fake.setResult("capturesCountSince", 42);
+        fake.setState("captureCount", 42);
         fake.setState("recordingSinceMs", 5000);
         fake.setState("recording", true);
         const page = makePage();
         compare(visibleText(page, "bannerCaptures"), "42 cap");
-        const asked = fake.callArgs("capturesCountSince");
-        compare(asked[asked.length - 1][0], 5000);
+        fake.setState("captureCount", 43);
+        compare(visibleText(page, "bannerCaptures"), "43 cap");
+    }
+
+    function test_saveProblemIsToldWhileWritesFail() {
+        const page = makePage();
+        compare(visibleText(page, "saveProblem"), null);
+        fake.setState("saveProblem", "Tavro can't save: the disk is full");
+        compare(visibleText(page, "saveProblem"), "Tavro can't save: the disk is full");
+        compare(item(page, "saveProblem").Accessible.name, "Tavro can't save: the disk is full");
+        fake.setState("saveProblem", "");
+        compare(visibleText(page, "saveProblem"), null);
     }
 
     function test_degradedNote_data() {

@@ -195,10 +195,11 @@ TestCase {
     }
 
     function test_header(data) {
-        fake.setResult("capturesCountSince", 12);
         const panel = makePanel();
-        if (data.recording)
+        if (data.recording) {
             Core.startRecording();
+            fake.setState("captureCount", 12);
+        }
         const button = H.find(panel, "panelRecordButton");
         compare(button.text, data.button);
         compare(button.mapToItem(panel, button.width, 0).x, panel.width - 16, "the button sits at the right edge");

@@ -129,25 +129,23 @@ TestCase {
         compare(fake.callCount("segmentEvidence"), 0);
     }
 
-    function test_recordingControlStartsAtZeroAndCountsEveryThirdSecond() {
+    function test_recordingControlStartsAtZeroAndShowsThePublishedCount() {
         const w = makeWorkspace();
         compare(visibleText(w, "elapsed"), null);
-        fake.setResult("capturesCountSince", 0);
         mouseClick(H.find(w, "recordButton"));
         verify(Core.recording);
         compare(visibleText(w, "elapsed"), "00:00");
         compare(visibleText(w, "captures"), "0 cap");
-        fake.setResult("capturesCountSince", 7);
-        tryCompare(H.find(w, "captures"), "text", "7 cap", 3600);
+        fake.setState("captureCount", 7);
+        compare(visibleText(w, "captures"), "7 cap");
         // QML timers follow the animation clock, which runs ahead of the wall clock on a
-        // display without vsync while anything animates: the third tick may come after
-        // little more than a second.
-        verify(/^00:0[123]$/.test(visibleText(w, "elapsed")), visibleText(w, "elapsed"));
-        const since = fake.callArgs("capturesCountSince");
-        compare(since[since.length - 1][0], Core.recordingSinceMs);
+        // display without vsync while anything animates.
+        tryVerify(() => visibleText(w, "elapsed") !== "00:00", 3600);
         mouseClick(H.find(w, "recordButton"));
         verify(!Core.recording);
         compare(visibleText(w, "elapsed"), null);
+        // The count is the state's: the view never reads the database itself.
+        compare(fake.calls().filter(c => c.startsWith("captures")), []);
     }
 
     function test_recordingStartedElsewhereShowsItsRealStart() {

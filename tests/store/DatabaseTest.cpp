@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "support/RawSqlite.h"
 #include "support/TempDir.h"
 
 using namespace tavro;
@@ -25,6 +27,36 @@ int64_t count(Database& db) {
 }
 
 }  // namespace
+
+// Every access waiting out the whole busy time-out in turn would keep the connection for
+// minutes while another program holds the file, and every caller behind it: once one has
+// met the lock past the time-out, the next wait only briefly, until one goes through.
+TEST(Database, WhileTheFileStaysHeldAccessesStopWaitingOutTheWholeTimeOut) {
+  tavro::test::TempDir dir;
+  const std::string path = dir.file("held.sqlite");
+  auto db = Database::openFile(path, std::chrono::milliseconds(2000));
+  db->withoutTransaction([](DbConnection& c) { c.execute("CREATE TABLE t (v TEXT)"); });
+  tavro::test::RawSqlite other(path);
+  const auto waited = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      db->write([](DbConnection& c) { c.execute("INSERT INTO t (v) VALUES ('x')"); });
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(e.code() & 0xff, 5) << e.what();
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  other.exec("BEGIN EXCLUSIVE");
+  EXPECT_GE(waited(), std::chrono::milliseconds(1900));
+  EXPECT_LT(waited(), std::chrono::milliseconds(1000));
+  EXPECT_LT(waited(), std::chrono::milliseconds(1000));
+  other.exec("COMMIT");
+  EXPECT_EQ(count(*db), 0);
+  // Through again: the next lock is waited out in full.
+  other.exec("BEGIN EXCLUSIVE");
+  EXPECT_GE(waited(), std::chrono::milliseconds(1900));
+  other.exec("COMMIT");
+}
 
 TEST(Database, ReadAccessRefusesWrites) {
   auto db = withTable();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <ctime>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "store/Schema.h"
 #include "store/Store.h"
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
@@ -44,6 +48,59 @@ class ZoneGuard {
 };
 
 }  // namespace
+
+// A caller that keeps what the database could not take yet needs to know why a write
+// failed: each fault is made real on the connection, and the observer hears every outcome.
+TEST(Frames, AFailedWriteSaysWhyAndTheObserverHearsEveryOutcome) {
+  tavro::test::TempDir dir;
+  const std::string path = dir.file("tavro-raw.sqlite");
+  auto db = Database::openFile(path, std::chrono::milliseconds(50));
+  db->withoutTransaction([](DbConnection& c) { Schema::migrate(c); });
+  std::vector<WriteFailure> heard;
+  const WriteObserver observer = [&](WriteFailure failure) { heard.push_back(failure); };
+  FrameStore frames(StoreAccess(*db, &observer));
+  tavro::test::RawSqlite other(path);
+  const auto pragma = [&](const std::string& sql) {
+    db->withoutTransaction([&](DbConnection& c) { c.execute(sql); });
+  };
+  struct Fault {
+    const char* name;
+    std::function<void()> make;
+    std::function<void()> undo;
+    WriteFailure failure;
+  };
+  const std::vector<Fault> faults = {
+      {"another connection holds the file", [&] { other.exec("BEGIN EXCLUSIVE"); },
+       [&] { other.exec("COMMIT"); }, WriteFailure::busy},
+      // The file may not grow by a page: SQLite's own "database or disk is full".
+      {"no room to grow", [&] { pragma("PRAGMA max_page_count = 1"); },
+       [&] { pragma("PRAGMA max_page_count = 1000000"); }, WriteFailure::diskFull},
+      {"a connection that takes no writes", [&] { pragma("PRAGMA query_only = 1"); },
+       [&] { pragma("PRAGMA query_only = 0"); }, WriteFailure::readOnly},
+      {"the row itself refused",
+       [&] {
+         other.exec(
+             "CREATE TRIGGER refuse BEFORE INSERT ON raw_capture BEGIN SELECT RAISE(ABORT, 'no'); "
+             "END");
+       },
+       [&] { other.exec("DROP TRIGGER refuse"); }, WriteFailure::refused},
+  };
+  // Long enough to need pages of its own.
+  const RawCapture look("Editor", std::string(std::size_t{64} * 1024, 'x'), 1000);
+  for (const Fault& f : faults) {
+    f.make();
+    heard.clear();
+    const WriteOutcome<int64_t> failed = frames.tryInsertCapture(look);
+    EXPECT_EQ(failed.value, 0) << f.name;
+    EXPECT_EQ(failed.failure, f.failure) << f.name;
+    f.undo();
+    const WriteOutcome<int64_t> written = frames.tryInsertCapture(look);
+    EXPECT_GT(written.value, 0) << f.name;
+    EXPECT_EQ(written.failure, WriteFailure::none) << f.name;
+    EXPECT_EQ(heard, (std::vector<WriteFailure>{f.failure, WriteFailure::none})) << f.name;
+  }
+  EXPECT_EQ(other.one("SELECT COUNT(*) FROM raw_capture"), "4");
+}
 
 TEST(Frames, LifeCycleFromWaitingToEstimatedOrGivenUp) {
   auto store = Store::inMemory();

@@ -108,8 +108,9 @@ class RunningApp {
            WEXITSTATUS(status) == 0;
   }
 
-  bool start() {
-    pid_ = spawnProgram({TAVRO_APP_BINARY}, env_, home_.file("stderr.txt"));
+  // `binary`: another build of the app, for figures side by side with this one's.
+  bool start(const std::string& binary = TAVRO_APP_BINARY) {
+    pid_ = spawnProgram({binary}, env_, home_.file("stderr.txt"));
     return pid_ > 0;
   }
   [[nodiscard]] pid_t pid() const { return pid_; }

@@ -11,7 +11,7 @@ Item {
 
     Component.onCompleted: {
         fake.setState("categories", F.categories);
-        fake.setResult("capturesCountSince", 1284);
+        fake.setState("captureCount", 1284);
         fake.setState("liveSummary", F.summary);
         fake.setState("liveNarrative", {
             text: F.summary.narrative,

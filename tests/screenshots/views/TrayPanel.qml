@@ -11,7 +11,7 @@ Item {
 
     Component.onCompleted: {
         fake.setState("categories", F.categories);
-        fake.setResult("capturesCountSince", 1284);
+        fake.setState("captureCount", 1284);
         fake.setState("pendingSuggestions", F.suggestions);
         fake.setState("recordingSinceMs", Date.now() - 42 * 60000);
         fake.setState("recording", true);
