@@ -2,8 +2,9 @@
 // stretch of time just before, when nothing holds it: recording, main window in front on
 // the Record page, a still screen. The holder is a second connection in an exclusive
 // transaction, as `sqlite3 tavro-raw.sqlite 'BEGIN EXCLUSIVE;' '.shell sleep 60'` holds it.
-// Figures: seconds of CPU (user + system, from /proc) over each stretch, and the window
-// observations of the held stretch that reached the file once it was let go.
+// Figures: seconds of CPU (user + system, from /proc) over each stretch. On a still screen
+// the app stores no look in either stretch; that looks of a hold are kept is the app
+// tests' to show.
 #include <benchmark/benchmark.h>
 // Xlib after the benchmark header: its macros would break C++ headers.
 #include <X11/Xlib.h>
@@ -160,7 +161,6 @@ void BM_AppWhileItsDatabaseIsHeld(benchmark::State& state) {
     double freeLoops = 0;
     const std::string freeUse = threadUse(freeThreads, cpuByThread(app.pid()), &freeLoops);
 
-    const int64_t holdFrom = tavro::test::epochMs();
     double heldCpu = 0;
     double heldLoops = 0;
     std::string heldUse;
@@ -176,12 +176,6 @@ void BM_AppWhileItsDatabaseIsHeld(benchmark::State& state) {
     }
     std::fprintf(stderr, "%s: free: %s\n%s: held: %s\n", binary.c_str(), freeUse.c_str(),
                  binary.c_str(), heldUse.c_str());
-    const int64_t holdTo = tavro::test::epochMs();
-    // Whatever the app kept back reaches the file within a few looks.
-    std::this_thread::sleep_for(15s);
-    const std::string during =
-        "SELECT COUNT(*) FROM raw_capture WHERE ts>=" + std::to_string(holdFrom) + " AND ts<" +
-        std::to_string(holdTo);
 
     state.counters["stretch_s"] = static_cast<double>(stretch.count());
     state.counters["cpu_s_free"] = freeCpu;
@@ -189,7 +183,6 @@ void BM_AppWhileItsDatabaseIsHeld(benchmark::State& state) {
     // The core's own threads (capture, estimation, live loops): waiting costs them nothing.
     state.counters["loops_cpu_s_free"] = freeLoops;
     state.counters["loops_cpu_s_held"] = heldLoops;
-    state.counters["looks_of_hold_stored"] = static_cast<double>(countIn(db, during));
     state.SetIterationTime(1);
   }
 }
