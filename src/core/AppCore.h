@@ -246,12 +246,14 @@ class AppCore {
   int64_t startOfDay(int64_t ms) const;
 
   // Attribution helpers: one span with the flag already held (the blocks written; none
-  // when they could not be, or a quit cut the run short); every recorded day since a time,
-  // after the span's frames are estimated; the marker of days left to attribute.
+  // when they could not be, a read failed, or a quit cut the run short); every recorded
+  // day since a time, after the span's frames are estimated, clearing the mark only when
+  // `sawTheMark` (it was read, so no older day can be left behind); the marker of days left
+  // to attribute.
   std::optional<int64_t> attributeSpan(int64_t from, int64_t to,
                                        const std::optional<std::string>& intent,
                                        const std::stop_token& stop);
-  void attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop);
+  void attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop, bool sawTheMark = true);
   void noteRecordingStarted();
   void catchUpAttribution();
 

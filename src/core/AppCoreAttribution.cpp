@@ -64,8 +64,12 @@ AttributionResult AppCore::runAttributionSync(int64_t from, int64_t to,
 std::optional<int64_t> AppCore::attributeSpan(int64_t from, int64_t to,
                                               const std::optional<std::string>& intent,
                                               const std::stop_token& stop) {
+  // A read that failed (another program holds the database, the disk failed) looks like
+  // a day without segments, or without projects: nothing read then is written.
+  const uint64_t failedReads = store_->failedReads();
+  const auto readsFailed = [&] { return store_->failedReads() != failedReads; };
   const SessionSummary summary = synthesizeCached(from, to, stop);
-  if (stop.stop_requested()) return std::nullopt;
+  if (stop.stop_requested() || readsFailed()) return std::nullopt;
   if (summary.segments.empty()) return 0;
   const std::vector<SynthFrame> frames = store_->frames().framesForSynthesis(from, to);
   const std::vector<SegmentRep> reps = Synthesizer::segmentReps(summary, frames, to);
@@ -107,7 +111,7 @@ std::optional<int64_t> AppCore::attributeSpan(int64_t from, int64_t to,
       }
     }
   }
-  if (stop.stop_requested()) return std::nullopt;
+  if (stop.stop_requested() || readsFailed()) return std::nullopt;
 
   std::vector<WorkBlock> planned;
   planned.reserve(n);
@@ -150,8 +154,11 @@ void AppCore::noteRecordingStarted() {
 void AppCore::startPostStopAttribution() {
   attributionWork_.post([this, start = state_.recordingSinceMs](const std::stop_token& stop) {
     // The start's own mark may not be written yet; the start itself counts all the same.
+    const uint64_t failedReads = store_->failedReads();
     const int64_t since = std::min(unattributedSince(store_->settings()).value_or(start), start);
-    attributeRecordedDays(since, stop);
+    // An older mark that could not be read may still name days before this recording: it
+    // stays for the catch-up at the next launch.
+    attributeRecordedDays(since, stop, store_->failedReads() == failedReads);
   });
 }
 
@@ -163,7 +170,7 @@ void AppCore::catchUpAttribution() {
   }
 }
 
-void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop) {
+void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop, bool sawTheMark) {
   for (int poll = 0; poll < kEstimationPolls; ++poll) {
     if (store_->frames().pendingFramesInRange(sinceMs, parts_.clock->nowMs()) == 0) break;
     if (!parts_.sleeper->sleepFor(kEstimationPoll, stop)) return;
@@ -187,6 +194,7 @@ void AppCore::attributeRecordedDays(int64_t sinceMs, const std::stop_token& stop
       if (!written) break;
     }
   }
+  written = written && sawTheMark;
   onMain([this, written, sinceMs] {
     // Whether a recording started meanwhile is read here; the mark is written after the one
     // that recording's start asked for.

@@ -237,18 +237,22 @@ TEST_F(PostStop, ARecordingStartedMeanwhileKeepsItsMark) {
 }
 
 // The mark of the days left to attribute goes only once their blocks are written: a stop
-// whose clock reads before the recording's start, or blocks the database refuses, leave it
-// for the catch-up at the next launch, which writes them.
+// whose clock reads before the recording's start, blocks the database refuses, or segments
+// that could not be read (another program held the database while they were, and let go
+// before the mark was written), leave it for the catch-up at the next launch, which writes
+// them.
 TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
   struct Case {
     const char* fault;
     int64_t stopAt;
     std::string refusal;
+    bool heldWhileRead = false;
   };
   const Case cases[] = {
       {"clock set back", tenAm - 30 * kMinute, ""},
       {"blocks refused", tenAm + 11 * kMinute,
        "CREATE TRIGGER refuse BEFORE INSERT ON work_block BEGIN SELECT RAISE(ABORT, 'x'); END"},
+      {"segments unread", tenAm + 11 * kMinute, "", true},
   };
   frames(core->store(), tenAm, 10, "Code", "main.rs - pelmora-api", "pelmora-api");
   summaryAnswer = summaryReply("Work.", {{0, 9, "Client work", "Work"}});
@@ -256,13 +260,24 @@ TEST_F(PostStop, TheMarkStaysUntilTheDaysBlocksAreWritten) {
     return query("SELECT value FROM setting WHERE key='unattributed_since'");
   };
   RawSqlite raw(dataDir + "/tavro-raw.sqlite");
+  // The core launched for the catch-up runs its loops beside the test's statements.
+  raw.exec("PRAGMA busy_timeout=10000");
   for (const Case& c : cases) {
     raw.exec("DELETE FROM work_block");
     clock->set(tenAm);
     core->startRecording();
+    // The start's mark is written before anything the case does to the database.
+    core->drainBackgroundWork();
     if (!c.refusal.empty()) raw.exec(c.refusal);
     clock->set(c.stopAt);
-    core->stopRecording();
+    if (c.heldWhileRead) {
+      raw.exec("BEGIN EXCLUSIVE");
+      core->stopRecording();
+      core->drainBackgroundWork();
+      raw.exec("COMMIT");
+    } else {
+      core->stopRecording();
+    }
     settle(*core);
     EXPECT_TRUE(blocks().empty()) << c.fault;
     EXPECT_EQ(mark(), std::vector<std::string>{std::to_string(tenAm)}) << c.fault;
