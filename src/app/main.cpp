@@ -245,6 +245,7 @@ int main(int argc, char* argv[]) {
   tavro::AppCoreBridge bridge(core);
   tavro::CoreBridge::setInstance(&bridge);
   tavro::ThreadRules::adoptGuiThread();
+  core.store().watchAccess(tavro::ThreadRules::storeEntered);
   liveCore = &core;
   liveBridge = &bridge;
   std::atexit(stopCoreAtExit);
