@@ -4,13 +4,16 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <utility>
 
 #include "app/RecordVariant.h"
 #include "core/AppCore.h"
+#include "store/Store.h"
 #include "synthesis/ProviderResolver.h"
 
 namespace tavro {
@@ -21,6 +24,10 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The variable that tells a relaunched instance to wait for the one that started it.
 constexpr const char* kRelaunchMarker = "TAVRO_RELAUNCHED";
+
+// How long a read that failed waits before it is tried again. Each try costs the data
+// thread one short wait on the lock while the database stays held.
+constexpr std::chrono::milliseconds kReadAgainAfter{1000};
 
 }  // namespace
 
@@ -222,6 +229,7 @@ QVariant AppCoreBridge::liveNarrativeFor(qint64 spanFromMs) {
 
 AppCoreBridge::Data AppCoreBridge::readData(unsigned parts) {
   Data read;
+  const uint64_t failedBefore = core_.store().failedReads();
   if ((parts & kCatalog) != 0) {
     read.categories = RecordVariant::toList(core_.listCategories());
     read.clients = RecordVariant::toList(core_.listClients());
@@ -241,10 +249,24 @@ AppCoreBridge::Data AppCoreBridge::readData(unsigned parts) {
   if ((parts & kProvider) != 0) {
     read.providerSettings = RecordVariant::toMap(core_.providerSettings());
   }
+  read.whole = core_.store().failedReads() == failedBefore;
   return read;
 }
 
 void AppCoreBridge::publishData(const Data& read, unsigned parts) {
+  if (!read.whole) {
+    // While another program holds the database every list would read empty: the pages
+    // would show no clients, projects or rules, and a change that failed would look done.
+    // What is shown stays until a read goes through.
+    const bool waiting = unread_ != 0;
+    unread_ |= parts;
+    if (!waiting) {
+      QTimer::singleShot(kReadAgainAfter, this, [this] {
+        if (!stop_.stop_requested()) reload(std::exchange(unread_, 0U));
+      });
+    }
+    return;
+  }
   auto take = [](auto& field, const auto& value, void (AppCoreBridge::*changed)(),
                  AppCoreBridge* self) {
     if (field == value) return;
@@ -293,10 +315,12 @@ int AppCoreBridge::runChange(unsigned parts, Change change) {
       });
 }
 
-void AppCoreBridge::reloadData() {
+void AppCoreBridge::reloadData() { reload(kAllData); }
+
+void AppCoreBridge::reload(unsigned parts) {
   runAsync(
-      dataThread_, [this](const std::stop_token&) { return readData(kAllData); },
-      [this](int, const Data& read) { publishData(read, kAllData); });
+      dataThread_, [this, parts](const std::stop_token&) { return readData(parts); },
+      [this, parts](int, const Data& read) { publishData(read, parts); });
 }
 
 void AppCoreBridge::refreshSuggestions() {

@@ -118,6 +118,9 @@ class AppCoreBridge : public CoreBridge {
     QString profileRole;
     QString profileSummary;
     QVariantMap providerSettings;
+    // Every read went through; otherwise the lists above are partly empty for want of the
+    // database, not of data.
+    bool whole = true;
   };
   // Parts of Data, read and published together.
   enum DataPart : unsigned {
@@ -141,8 +144,11 @@ class AppCoreBridge : public CoreBridge {
   // Data thread.
   Data readData(unsigned parts);
   // Main thread: takes the parts read, except those a change still on its way will read
-  // again (an older read would undo, for a moment, what the change did).
+  // again (an older read would undo, for a moment, what the change did). A read that was
+  // not whole is not taken but asked for again a little later.
   void publishData(const Data& read, unsigned parts);
+  // Reads `parts` on the data thread and publishes them.
+  void reload(unsigned parts);
 
   AppCore& core_;
   Updater updater_;
@@ -154,6 +160,8 @@ class AppCoreBridge : public CoreBridge {
   Data data_;
   // Changes asked for and not yet answered, per part they change.
   std::array<int, kDataParts> changing_{};
+  // Parts whose last read failed, to be read again once the retry's time comes.
+  unsigned unread_ = 0;
 };
 
 }  // namespace tavro

@@ -136,8 +136,8 @@ class AppCore {
   bool reclassifySegment(const SessionSegment& segment, const std::string& category);
   bool answerSuggestion(const Suggestion& suggestion, const std::string& category, bool billable);
   void dismissSuggestion(const Suggestion& suggestion);
-  // Reads the pending questions and publishes them; a read that another one overtook is
-  // not published.
+  // Reads the pending questions and publishes them; a read that failed, or that another
+  // one overtook, is not published.
   void refreshSuggestions();
   std::vector<ActivityRule> editableRules();
   bool forgetRule(const std::string& matchValue);

@@ -60,7 +60,11 @@ void AppCore::publishPendingSuggestions(std::vector<Suggestion> pending, uint64_
 
 void AppCore::refreshSuggestions() {
   uint64_t ticket = 0;
+  const uint64_t failedReads = store_->failedReads();
   std::vector<Suggestion> pending = readPendingSuggestions(ticket);
+  // A read that failed (another program holds the database) would take every question off
+  // the panel, as if answered: the questions shown stay until a read goes through.
+  if (store_->failedReads() != failedReads) return;
   onMain([this, ticket, pending = std::move(pending)]() mutable {
     publishPendingSuggestions(std::move(pending), ticket);
   });
