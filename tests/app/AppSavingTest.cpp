@@ -4,7 +4,7 @@
 // is again.
 #include <gtest/gtest.h>
 
-#include "support/Accessibility.h"
+#include "support/DesktopAppTest.h"
 // Xlib after gtest and glib: its macros (None, Bool) break their headers.
 #include "support/RunningApp.h"
 
@@ -27,22 +27,8 @@ using tavro::test::RunningApp;
 using tavro::test::waitUntil;
 namespace fs = std::filesystem;
 
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-class AppSaving : public ::testing::Test {
+class AppSaving : public tavro::test::DesktopAppTest {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment";
-    XSetErrorHandler(ignoreXErrors);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    ASSERT_TRUE(RunningApp::setDesktopAccessibility(true));
-  }
-  void TearDown() override {
-    RunningApp::setDesktopAccessibility(false);
-    if (dpy != nullptr) XCloseDisplay(dpy);
-  }
-
   [[nodiscard]] std::string dataDir() const {
     return fs::path(app.database()).parent_path().string();
   }
@@ -85,10 +71,6 @@ class AppSaving : public ::testing::Test {
       }
     });
   }
-
-  Display* dpy = nullptr;
-  RunningApp app;
-  Accessibility a11y;
 };
 
 TEST_F(AppSaving, LooksTakenWhileAnotherProgramHoldsTheDatabaseAreStoredOnceItLetsGo) {

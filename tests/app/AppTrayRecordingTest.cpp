@@ -2,7 +2,7 @@
 // main window's Record page, stopped from the panel again, and attributed afterwards.
 #include <gtest/gtest.h>
 
-#include "support/Accessibility.h"
+#include "support/DesktopAppTest.h"
 // Xlib after gtest and glib: its macros (None, Bool) break their headers.
 #include "support/RunningApp.h"
 
@@ -19,22 +19,8 @@ using tavro::test::Accessibility;
 using tavro::test::RunningApp;
 using tavro::test::waitUntil;
 
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-class AppTray : public ::testing::Test {
+class AppTray : public tavro::test::DesktopAppTest {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment";
-    XSetErrorHandler(ignoreXErrors);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    ASSERT_TRUE(RunningApp::setDesktopAccessibility(true));
-  }
-  void TearDown() override {
-    RunningApp::setDesktopAccessibility(false);
-    if (dpy != nullptr) XCloseDisplay(dpy);
-  }
-
   // Opens the tray panel with a click on the tray icon; the window index of the panel.
   int openPanel() {
     int panel = -1;
@@ -107,10 +93,6 @@ class AppTray : public ::testing::Test {
         },
         limit, 250ms);
   }
-
-  Display* dpy = nullptr;
-  RunningApp app;
-  Accessibility a11y;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the new state, not the one the tip was opened with.
 #include <gtest/gtest.h>
 
-#include "support/Accessibility.h"
+#include "support/DesktopAppTest.h"
 // Xlib after gtest and glib: its macros (None, Bool) break their headers.
 #include "support/RunningApp.h"
 
@@ -19,22 +19,8 @@ using tavro::test::Accessibility;
 using tavro::test::RunningApp;
 using tavro::test::waitUntil;
 
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-class AppTrayTooltip : public ::testing::Test {
+class AppTrayTooltip : public tavro::test::DesktopAppTest {
  protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs the test environment";
-    XSetErrorHandler(ignoreXErrors);
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-    ASSERT_TRUE(RunningApp::setDesktopAccessibility(true));
-  }
-  void TearDown() override {
-    RunningApp::setDesktopAccessibility(false);
-    if (dpy != nullptr) XCloseDisplay(dpy);
-  }
-
   // The text of the tooltip on screen; none while there is none.
   std::optional<std::string> tip() {
     const auto tips =
@@ -47,10 +33,6 @@ class AppTrayTooltip : public ::testing::Test {
   bool tipReads(const std::string& text, std::chrono::milliseconds limit) {
     return waitUntil([&] { return tip() == text; }, limit, 100ms);
   }
-
-  Display* dpy = nullptr;
-  RunningApp app;
-  Accessibility a11y;
 };
 
 }  // namespace
