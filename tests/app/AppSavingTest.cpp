@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using tavro::test::Accessibility;
-using tavro::test::RunningApp;
 using tavro::test::waitUntil;
 namespace fs = std::filesystem;
 

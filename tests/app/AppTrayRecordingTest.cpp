@@ -16,7 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using tavro::test::Accessibility;
-using tavro::test::RunningApp;
 using tavro::test::waitUntil;
 
 class AppTray : public tavro::test::DesktopAppTest {
