@@ -105,9 +105,18 @@ void BM_OcrRecognize(benchmark::State& state) {
   std::optional<std::size_t> leading;
   if (state.range(0) == 1) leading = Estimate::kOcrSnippetScalars;
   std::string text;
+  // The recognizer takes a picture's leading lines from memory when nothing changed where
+  // they came from: each round's picture differs from the last in its top left pixel, so
+  // each is read.
+  auto picture = *image;
+  bool flipped = false;
   for (auto _ : state) {
+    flipped = !flipped;
+    for (std::size_t c = 0; c < 3; ++c) {
+      picture.pixels[c] = flipped ? 255 - image->pixels[c] : image->pixels[c];
+    }
     const double before = cpuSeconds(RUSAGE_SELF);
-    text = recognizer.recognizeImage(*image, {}, leading).value_or("");
+    text = recognizer.recognizeImage(picture, {}, leading).value_or("");
     state.SetIterationTime(cpuSeconds(RUSAGE_SELF) - before);
   }
   state.counters["chars"] = static_cast<double>(text.size());

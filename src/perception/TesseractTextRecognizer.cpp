@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -105,6 +106,9 @@ struct Watch {
 struct Line {
   std::string text;
   std::size_t scalars = 0;  // other than white space
+  int height = 0;           // of the line's box
+  int blockLeft = 0;        // the block the line belongs to, in picture rows and columns
+  int blockBottom = 0;
 };
 
 // The lines the engine read, in reading order, without the empty ones.
@@ -121,7 +125,20 @@ std::vector<Line> linesRead(tesseract::TessBaseAPI& api) {
     line = Line{};
   };
   do {
-    if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE)) endLine();
+    if (it->PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      endLine();
+      int left = 0;
+      int top = 0;
+      int right = 0;
+      int bottom = 0;
+      if (it->PageIterator::BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) {
+        line.height = bottom - top;
+      }
+      if (it->PageIterator::BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom)) {
+        line.blockLeft = left;
+        line.blockBottom = bottom;
+      }
+    }
     std::unique_ptr<char[]> word(it->LTRResultIterator::GetUTF8Text(tesseract::RIL_WORD));
     if (!word) continue;
     const std::string repaired = Unicode::repairUtf8(word.get());
@@ -135,19 +152,45 @@ std::vector<Line> linesRead(tesseract::TessBaseAPI& api) {
   return lines;
 }
 
+// What a reading of the leading lines depends on. The page layout hands out its blocks a
+// column at a time, and a column's blocks from the top down; text that shows up in a later
+// picture below every block the lines came from, and not left of them, comes after those
+// lines in the reading, and the lines themselves are the same. Text that shows up to their
+// left may be a column of its own that is read first, so it counts, however low.
+struct Settled {
+  int top = 0;   // the first row that may change without changing the text
+  int left = 0;  // the first column that may
+};
+
+Settled settledBy(const std::vector<Line>& lines) {
+  Settled settled{0, std::numeric_limits<int>::max()};
+  int tallest = 0;
+  for (const Line& line : lines) {
+    settled.top = std::max(settled.top, line.blockBottom);
+    settled.left = std::min(settled.left, line.blockLeft);
+    tallest = std::max(tallest, line.height);
+  }
+  // A line a little below a block could have joined it, or changed where it ends.
+  settled.top += 3 * std::max(tallest, 1);
+  if (lines.empty()) settled.left = 0;
+  return settled;
+}
+
 // The lines of the page set on the engine, in reading order; absent when none was read.
 // With `watch.leading`, the reading may end once the words read hold enough; it then keeps
 // only the lines read whole, which are the lines a whole reading begins with (the same
 // layout, the same lines handed to the recognizer in the same order). When they turn out to
 // hold too little, it says so in `watch.tooLittle` and the caller reads the whole page.
+// A reading that ended early sets `settled` to the part of the picture its text depends on.
 std::optional<std::string> readLines(tesseract::TessBaseAPI& api, tesseract::ETEXT_DESC* monitor,
-                                     Watch& watch) {
+                                     Watch& watch, Settled* settled = nullptr) {
   api.SetSourceResolution(kScreenDpi);
   const bool finished = api.Recognize(monitor) == 0;
   std::vector<Line> lines;
   if (finished || watch.enough) lines = linesRead(api);
   api.Clear();
   if (watch.enough) {
+    if (settled != nullptr) *settled = settledBy(lines);
     // The words after the end are left unread, so the last line may be cut short.
     if (!lines.empty()) lines.pop_back();
     std::size_t scalars = 0;
@@ -176,6 +219,46 @@ std::vector<std::uint8_t> greyOf(const RgbaImage& image) {
   return grey;
 }
 
+// A hash of every pixel row and of every pixel column of a grey picture: two pictures of one
+// size differ first in the first row and the first column whose hashes differ.
+struct Signature {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint64_t> rows;
+  std::vector<std::uint64_t> columns;
+};
+
+Signature signatureOf(const std::vector<std::uint8_t>& grey, int width, int height) {
+  constexpr std::uint64_t kBasis = 14695981039346656037ULL;
+  constexpr std::uint64_t kPrime = 1099511628211ULL;
+  Signature out{width, height, std::vector<std::uint64_t>(static_cast<std::size_t>(height)),
+                std::vector<std::uint64_t>(static_cast<std::size_t>(width), kBasis)};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = grey.data() + static_cast<std::size_t>(y) * width;
+    std::uint64_t hash = kBasis;
+    for (int x = 0; x < width; ++x) {
+      hash = (hash ^ row[x]) * kPrime;
+      out.columns[static_cast<std::size_t>(x)] =
+          (out.columns[static_cast<std::size_t>(x)] ^ row[x]) * kPrime;
+    }
+    out.rows[static_cast<std::size_t>(y)] = hash;
+  }
+  return out;
+}
+
+// Whether `now` differs from `before` only in rows from `settled.top` and columns from
+// `settled.left` on (or not at all).
+bool changedOnlyIn(const Signature& before, const Signature& now, const Settled& settled) {
+  if (before.width != now.width || before.height != now.height) return false;
+  const auto firstChange = [](const std::vector<std::uint64_t>& a,
+                              const std::vector<std::uint64_t>& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+    return static_cast<int>(at.first - a.begin());
+  };
+  return firstChange(before.rows, now.rows) >= settled.top &&
+         firstChange(before.columns, now.columns) >= settled.left;
+}
+
 }  // namespace
 
 struct TesseractTextRecognizer::Engine {
@@ -193,6 +276,19 @@ struct TesseractTextRecognizer::Engine {
   ~Engine() { api.End(); }
 };
 
+struct TesseractTextRecognizer::Remembered {
+  Signature signature;
+  bool retryInverted = false;
+  std::size_t leading = 0;
+  Settled settled;
+  std::optional<std::string> text;
+};
+
+namespace {
+// A user going back and forth between a few windows brings their pictures back.
+constexpr std::size_t kRemembered = 8;
+}  // namespace
+
 TesseractTextRecognizer::TesseractTextRecognizer() = default;
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
@@ -200,6 +296,11 @@ TesseractTextRecognizer::Engine* TesseractTextRecognizer::engineLocked() {
   // An engine that failed to start is kept too: it would fail again on every frame.
   if (!engine_) engine_ = std::make_unique<Engine>();
   return engine_->ready ? engine_.get() : nullptr;
+}
+
+std::int64_t TesseractTextRecognizer::readings() {
+  std::lock_guard lock(mutex_);
+  return readings_;
 }
 
 std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const std::uint8_t> image) {
@@ -218,6 +319,7 @@ std::optional<std::string> TesseractTextRecognizer::recognize(std::span<const st
     pixDestroy(&pix);
     return std::nullopt;
   }
+  ++readings_;
   prepare(engine->api, true);
   engine->api.SetImage(pix);
   Watch watch;
@@ -239,6 +341,23 @@ std::optional<std::string> TesseractTextRecognizer::recognizeImage(
   // The engine reads grey levels; handing them over saves it a copy four times the size.
   const std::vector<std::uint8_t> grey = greyOf(image);
   const bool retryInverted = hasLightTextOnDark(grey.data(), image.width, image.height);
+  std::optional<Signature> signature;
+  if (leading) {
+    signature = signatureOf(grey, image.width, image.height);
+    // The same set-up, the same lines asked for, and no change where the lines came from.
+    const auto same =
+        std::find_if(remembered_.begin(), remembered_.end(), [&](const Remembered& r) {
+          return r.retryInverted == retryInverted && r.leading == *leading &&
+                 changedOnlyIn(r.signature, *signature, r.settled);
+        });
+    if (same != remembered_.end()) {
+      Remembered now{std::move(*signature), retryInverted, *leading, same->settled, same->text};
+      remembered_.erase(same);
+      remembered_.insert(remembered_.begin(), std::move(now));
+      return remembered_.front().text;
+    }
+  }
+  ++readings_;
   // The engine asks between words whether to go on: a quit never waits for a whole page.
   Watch watch{&stop, leading};
   tesseract::ETEXT_DESC monitor;
@@ -247,7 +366,13 @@ std::optional<std::string> TesseractTextRecognizer::recognizeImage(
   monitor.cancel_this = &watch;
   prepare(engine->api, retryInverted);
   engine->api.SetImage(grey.data(), image.width, image.height, 1, image.width);
-  auto text = readLines(engine->api, &monitor, watch);
+  Settled settled;
+  auto text = readLines(engine->api, &monitor, watch, &settled);
+  if (signature && watch.enough && !watch.tooLittle && !stop.stop_requested()) {
+    remembered_.insert(remembered_.begin(),
+                       Remembered{std::move(*signature), retryInverted, *leading, settled, text});
+    if (remembered_.size() > kRemembered) remembered_.pop_back();
+  }
   if (watch.tooLittle && !stop.stop_requested()) {
     // The words handed over held less than they seemed: the page is read whole.
     watch = Watch{&stop, std::nullopt};

@@ -129,3 +129,62 @@ TEST(TesseractTextRecognizer, LeadingLinesAreTheStartOfAWholeReading) {
             "Invoice 2041 was sent on 14 March\n"
             "Meeting notes: review the budget draft");
 }
+
+// A picture that differs from one read earlier only below and right of the lines its kept
+// text came from (a line typed at the bottom of the window) has the same leading lines, and
+// takes them without a reading; a change among those lines, or text that shows up to their
+// left (which may be read first, as a column of its own), is read.
+TEST(TesseractTextRecognizer, LeadingLinesAreReadAgainOnlyWhereTheyMayChange) {
+  const auto lines = PngCodec::decode(readFixture("ocr-three-lines.png")).value();
+  const auto paste = [&](RgbaImage& page, int left, int top) {
+    for (int y = 0; y < lines.height; ++y) {
+      const auto from = lines.pixels.begin() + static_cast<std::ptrdiff_t>(y) * lines.width * 4;
+      const auto to =
+          page.pixels.begin() + (static_cast<std::ptrdiff_t>(top + y) * page.width + left) * 4;
+      std::copy(from, from + static_cast<std::ptrdiff_t>(lines.width) * 4, to);
+    }
+  };
+  // Two columns of the three lines eight times over, a margin on their left, and room for
+  // more below them.
+  constexpr int kRepeats = 8;
+  const int margin = lines.width / 2;
+  const int gap = 120;
+  RgbaImage page{margin + 2 * (lines.width + gap), lines.height * (kRepeats + 4), {}};
+  page.pixels.assign(static_cast<std::size_t>(page.width) * page.height * 4, 255);
+  for (int column = 0; column < 2; ++column) {
+    for (int r = 0; r < kRepeats; ++r)
+      paste(page, margin + column * (lines.width + gap), r * lines.height);
+  }
+  const int below = (kRepeats + 2) * lines.height;
+  RgbaImage typedBelow = page;
+  paste(typedBelow, margin + lines.width / 2, below);
+  RgbaImage typedLeft = page;
+  paste(typedLeft, 0, below);
+  RgbaImage changedAtTop = page;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(page.width) * 4 * 3; ++i) {
+    changedAtTop.pixels[i] = 0;
+  }
+
+  const struct {
+    const char* name;
+    const RgbaImage* picture;
+    bool readAgain;
+  } cases[] = {
+      {"typed below", &typedBelow, false},
+      {"typed to the left", &typedLeft, true},
+      {"changed at the top", &changedAtTop, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TesseractTextRecognizer recognizer;
+    ASSERT_TRUE(recognizer.recognizeImage(page, {}, Estimate::kOcrSnippetScalars));
+    const auto text = recognizer.recognizeImage(*c.picture, {}, Estimate::kOcrSnippetScalars);
+    EXPECT_EQ(recognizer.readings(), c.readAgain ? 2 : 1);
+    // Taken or read, it is the text a reading of that picture gives.
+    TesseractTextRecognizer fresh;
+    EXPECT_EQ(text, fresh.recognizeImage(*c.picture, {}, Estimate::kOcrSnippetScalars));
+    EXPECT_EQ(
+        Estimate::ocrSnippet(text.value_or("")),
+        Estimate::ocrSnippet(fresh.recognizeImage(*c.picture, {}, std::nullopt).value_or("")));
+  }
+}
