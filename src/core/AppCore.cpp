@@ -202,6 +202,8 @@ void AppCore::startRecording() {
   if (state_.recording) return;
   publish(&AppState::recording, StateField::recording, true);
   recFlag_->set(true);
+  // The estimation loop, asleep while recording was off, looks for frames on its timer again.
+  estimationNews_->add();
   publish(&AppState::recordingSinceMs, StateField::recordingSinceMs, parts_.clock->nowMs());
   publish(&AppState::captureCount, StateField::captureCount, int64_t{0});
   noteRecordingStarted();
@@ -230,8 +232,17 @@ void AppCore::startLoops() {
     // A loop paused for a system shutdown that was called off keeps its frame memory.
     if (!captureLoop_) {
       captureLoop_ = std::make_shared<CaptureLoop>(CaptureLoopParts{
-          recFlag_, parts_.collector, parts_.shotter, git_, store_, shotsDir_, parts_.clock,
-          [this](int64_t ts) { onMain([this, ts] { countCapture(ts); }); }, saveHealth_});
+          .recFlag = recFlag_,
+          .collector = parts_.collector,
+          .shotter = parts_.shotter,
+          .git = git_,
+          .store = store_,
+          .shotsDir = shotsDir_,
+          .clock = parts_.clock,
+          .captureStored = [this](int64_t ts) { onMain([this, ts] { countCapture(ts); }); },
+          .saveHealth = saveHealth_,
+          .framesStored = estimationNews_,
+      });
     }
     loopThreads_.emplace_back(
         [loop = captureLoop_, sleeper = parts_.sleeper](const std::stop_token& stop) {
@@ -242,7 +253,7 @@ void AppCore::startLoops() {
   if (parts_.recognizer) {
     if (!estimationLoop_) {
       estimationLoop_ = std::make_shared<EstimationLoop>(
-          EstimationLoopParts{store_, parts_.recognizer, parts_.clock});
+          EstimationLoopParts{store_, parts_.recognizer, parts_.clock, recFlag_, estimationNews_});
     }
     loopThreads_.emplace_back(
         [loop = estimationLoop_, sleeper = parts_.sleeper](const std::stop_token& stop) {

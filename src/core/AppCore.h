@@ -17,6 +17,7 @@
 #include "core/AtomicBool.h"
 #include "core/AttributionResult.h"
 #include "core/BackgroundQueue.h"
+#include "core/EventCount.h"
 #include "core/NarrativePacing.h"
 #include "core/ProviderSettingsResult.h"
 #include "core/RecapResult.h"
@@ -282,6 +283,8 @@ class AppCore {
   std::shared_ptr<Diagnostics> diagnostics_;
   std::shared_ptr<CrashReporter> crashReporter_;
   std::shared_ptr<AtomicBool> recFlag_ = std::make_shared<AtomicBool>(false);
+  // Raised when a frame is stored or a recording starts: what wakes the estimation loop.
+  std::shared_ptr<EventCount> estimationNews_ = std::make_shared<EventCount>();
   // How this run's writes go; published as saveProblem.
   std::shared_ptr<SaveHealth> saveHealth_;
   AtomicBool attributing_{false};

@@ -194,14 +194,22 @@ bool AppCore::invalidateSynthesis(const std::function<bool()>& change) {
   return memCache_.invalidate(change);
 }
 
+// Both live loops tick only while recording; while it is off they sleep until it starts
+// again, so an app left in the tray wakes for nothing.
 void AppCore::liveSummaryLoop(const std::stop_token& stop) {
-  while (parts_.sleeper->sleepFor(kLiveSummaryPeriod, stop)) {
+  while (recFlag_->waitFor(true, stop) && parts_.sleeper->sleepFor(kLiveSummaryPeriod, stop)) {
     if (recFlag_->get()) publishLiveRollup(true);
   }
 }
 
 void AppCore::liveNarrativeLoop(const std::stop_token& stop) {
-  while (parts_.sleeper->sleepFor(kLiveNarrativePeriod, stop)) {
+  for (;;) {
+    if (!recFlag_->get()) {
+      // The pacing hears of the pause, so the next recording starts with a narrative.
+      narrativePacing_.onTick(false, parts_.clock->nowMs());
+      if (!recFlag_->waitFor(true, stop)) break;
+    }
+    if (!parts_.sleeper->sleepFor(kLiveNarrativePeriod, stop)) break;
     const int64_t now = parts_.clock->nowMs();
     const NarrativePacing::Tick tick = narrativePacing_.onTick(recFlag_->get(), now);
     if (!tick.run) continue;

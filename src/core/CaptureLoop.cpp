@@ -48,6 +48,12 @@ CaptureLoop::CaptureLoop(CaptureLoopParts parts) : parts_(std::move(parts)) {}
 
 void CaptureLoop::run(const std::stop_token& stop, Sleeper& sleeper) {
   while (!stop.stop_requested()) {
+    // Off, with nothing held for the database, there is nothing to look at or write: the
+    // loop sleeps until recording starts instead of waking on a timer to check.
+    if (held_.empty() && !parts_.recFlag->get()) {
+      wasRecording_ = false;
+      if (!parts_.recFlag->waitFor(true, stop)) return;
+    }
     const auto wait = pass();
     sleeper.sleepFor(wait, stop);
   }
@@ -159,9 +165,12 @@ WriteFailure CaptureLoop::writeRow(const Row& row) {
     return failure;
   }
   const auto& frame = std::get<FrameRow>(row);
-  return parts_.store->frames()
-      .tryInsertScreenshot(frame.ts, frame.path, frame.signals, frame.content)
-      .failure;
+  const WriteFailure failure =
+      parts_.store->frames()
+          .tryInsertScreenshot(frame.ts, frame.path, frame.signals, frame.content)
+          .failure;
+  if (failure == WriteFailure::none && parts_.framesStored) parts_.framesStored->add();
+  return failure;
 }
 
 void CaptureLoop::writeHeld() {

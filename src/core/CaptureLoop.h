@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "core/AtomicBool.h"
+#include "core/EventCount.h"
 #include "core/SaveHealth.h"
 #include "core/ScreenCapturer.h"
 #include "core/WindowCollector.h"
@@ -45,6 +46,8 @@ struct CaptureLoopParts {
   std::shared_ptr<SaveHealth> saveHealth = nullptr;
   // Rows kept in memory while the database cannot take them, at most.
   std::size_t maxHeldRows = 1000;
+  // Raised each time the database takes a frame row, for the estimation loop; may be empty.
+  std::shared_ptr<EventCount> framesStored = nullptr;
 };
 
 // The first stretch of the recording road: while recording, looks at the front window,

@@ -46,13 +46,24 @@ EstimationLoop::EstimationLoop(EstimationLoopParts parts) : parts_(std::move(par
 
 void EstimationLoop::run(const std::stop_token& stop, Sleeper& sleeper) {
   while (!stop.stop_requested()) {
+    // Read before the pass: a frame stored while the pass looks ends the wait below.
+    const std::uint64_t seen = parts_.news ? parts_.news->value() : 0;
     const auto wait = pass(stop);
-    if (wait.count() > 0) sleeper.sleepFor(wait, stop);
+    if (wait.count() <= 0) continue;
+    if (nothingWaiting_ && parts_.news && parts_.recFlag && !parts_.recFlag->get()) {
+      parts_.news->waitPast(seen, stop);
+      continue;
+    }
+    sleeper.sleepFor(wait, stop);
   }
 }
 
 std::chrono::milliseconds EstimationLoop::pass(const std::stop_token& stop) {
+  const uint64_t failedReads = parts_.store->failedReads();
   const auto next = parts_.store->frames().nextPendingScreenshot();
+  // A read that failed (another program holding the database) says nothing of what waits:
+  // it is tried again on the timer.
+  nothingWaiting_ = !next && parts_.store->failedReads() == failedReads;
   if (!next) return kNothingWaiting;
 
   if (!unsaved_ || unsaved_->frameId != next->id) {

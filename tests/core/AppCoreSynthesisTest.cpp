@@ -245,8 +245,9 @@ class LiveLoops : public CoreWorld {
 };
 
 TEST_F(LiveLoops, SummaryEveryTickWhileRecordingAndNothingAfterAStop) {
-  // Not recording: a tick publishes nothing.
-  ASSERT_TRUE(sleeper->pass(5000));
+  // Not recording: the loops do not even tick.
+  EXPECT_FALSE(sleeper->awaitWaiting(5000, std::chrono::milliseconds(100)));
+  EXPECT_FALSE(sleeper->awaitWaiting(15000, std::chrono::milliseconds(1)));
   main.runPending();
   EXPECT_FALSE(core->state().liveSummary);
 

@@ -361,4 +361,31 @@ TEST_F(CaptureLoopTest, AStopEndsTheLoopDuringItsWait) {
   EXPECT_EQ(secondsOf("raw_capture"), (std::vector<int64_t>{0}));
 }
 
+// Off, the loop neither looks nor waits on a timer until recording starts; then it looks
+// at once, with a fresh scheduler, and each frame row stored is told to the estimation loop.
+TEST_F(CaptureLoopTest, WhileRecordingIsOffTheLoopSleepsUntilItStarts) {
+  auto stored = std::make_shared<EventCount>();
+  loop = std::make_shared<CaptureLoop>(CaptureLoopParts{.recFlag = rec,
+                                                        .collector = collector,
+                                                        .shotter = screen,
+                                                        .store = store,
+                                                        .shotsDir = shots,
+                                                        .clock = clock,
+                                                        .framesStored = stored});
+  collector->idle = 1.0;
+  rec->set(false);
+  auto sleeper = std::make_shared<FakeSleeper>(clock, /*holdEveryWait=*/true);
+  std::jthread thread([&](const std::stop_token& stop) { loop->run(stop, *sleeper); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(sleeper->waits().empty());
+  EXPECT_EQ(collector->looks, 0);
+
+  rec->set(true);
+  ASSERT_TRUE(sleeper->waitForWaits(1, std::chrono::seconds(5)));
+  EXPECT_EQ(secondsOf("raw_capture"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(secondsOf("screenshot"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(stored->value(), 1u);
+  thread.request_stop();
+}
+
 }  // namespace

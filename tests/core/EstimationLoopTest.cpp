@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "domain/Estimate.h"
 #include "domain/PngCodec.h"
 #include "support/FakeCapture.h"
 #include "support/FakeClock.h"
+#include "support/FakeSleeper.h"
 #include "support/RawSqlite.h"
 #include "support/TempDir.h"
 
@@ -193,6 +195,64 @@ TEST_F(EstimationLoopTest, OldestFirstWhetherOrNotRecording) {
   }
   EXPECT_EQ(raw.query("SELECT description FROM screenshot ORDER BY estimated_at"),
             (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// A run of the loop on its own thread with the recording switch, off to begin with; its
+// timed waits pass at once, so a loop that looked for frames on a timer while recording is
+// off would pile them up.
+class EstimationLoopRunTest : public EstimationLoopTest {
+ protected:
+  void start() {
+    thread = std::jthread([this](const std::stop_token& stop) { running.run(stop, *sleeper); });
+  }
+  bool estimatedWithin(std::size_t count, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (raw.query("SELECT id FROM screenshot WHERE estimated_at IS NOT NULL").size() >= count) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    return false;
+  }
+
+  std::shared_ptr<AtomicBool> rec = std::make_shared<AtomicBool>(false);
+  std::shared_ptr<EventCount> news = std::make_shared<EventCount>();
+  std::shared_ptr<FakeSleeper> sleeper = std::make_shared<FakeSleeper>();
+  EstimationLoop running{EstimationLoopParts{store, recognizer, clock, rec, news}};
+  std::jthread thread;
+};
+
+TEST_F(EstimationLoopRunTest, WhileNotRecordingFramesAreReadAsTheyAreStoredAndNothingPolls) {
+  // Left waiting by an earlier run: read at launch although nothing records.
+  addFrame(1, signals("A", "0s"), 1);
+  start();
+  ASSERT_TRUE(estimatedWithin(1, std::chrono::seconds(5)));
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_TRUE(sleeper->waits().empty());
+
+  addFrame(2, signals("B", "0s"), 2);
+  news->add();
+  ASSERT_TRUE(estimatedWithin(2, std::chrono::seconds(5)));
+  EXPECT_TRUE(sleeper->waits().empty());
+
+  // Recording: frames are also looked for on the timer.
+  rec->set(true);
+  news->add();
+  ASSERT_TRUE(sleeper->waitForWaits(1, std::chrono::seconds(5)));
+  EXPECT_EQ(sleeper->waits().front(), EstimationLoop::kNothingWaiting.count());
+}
+
+TEST_F(EstimationLoopRunTest, AtLaunchADatabaseHeldByAnotherProgramIsAskedAgainUntilItAnswers) {
+  addFrame(1, signals("A", "0s"), 1);
+  {
+    RawSqlite holder(dbPath);
+    holder.exec("BEGIN EXCLUSIVE");
+    start();
+    // The read that failed is tried again on the timer: a frame may be waiting.
+    ASSERT_TRUE(sleeper->waitForWaits(2, std::chrono::seconds(30)));
+  }
+  EXPECT_TRUE(estimatedWithin(1, std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class LiveQuestions : public CoreWorld {
 
 // While recording, each live tick brings the panel's questions up to date with the store:
 // one filed by a summary elsewhere (the Record page's, attribution's) appears, one answered
-// elsewhere goes. Not recording, the ticks leave them as they were.
+// elsewhere goes. Not recording, the loop leaves them as they were.
 TEST_F(LiveQuestions, EveryLiveTickRefreshesThePendingQuestions) {
   RuleStore& rules = core->store().rules();
   core->startRecording();
@@ -44,8 +44,11 @@ TEST_F(LiveQuestions, EveryLiveTickRefreshesThePendingQuestions) {
   tick();
   EXPECT_EQ(asked(), std::vector<std::string>{"notion"});
 
+  // The wait under way when recording stops is the loop's last until it starts again.
   core->stopRecording();
   rules.upsertSuggestion("zoom", SuggestionKind::app, 30 * kMinute, "Call", tenAm);
-  tick();
+  ASSERT_TRUE(sleeper->release(5000));
+  main.runPending();
+  EXPECT_FALSE(sleeper->awaitWaiting(5000, std::chrono::milliseconds(100)));
   EXPECT_EQ(asked(), std::vector<std::string>{"notion"});
 }
