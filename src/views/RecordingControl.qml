@@ -70,13 +70,14 @@ RowLayout {
         }
     }
 
-    Timer {
+    BeatTimer {
         id: timer
 
-        interval: 1000
-        repeat: true
+        period: 1000
         running: Core.recording && root.onScreen
         onRunningChanged: root.restart()
-        onTriggered: root.nowMs = Date.now()
+        // The tick is due on a whole second; one a few milliseconds early or late still
+        // counts as that second, so no second is shown twice or skipped.
+        onTriggered: root.nowMs = Math.round(Date.now() / 1000) * 1000
     }
 }
