@@ -494,24 +494,41 @@ void BM_AppCpu(benchmark::State& state, const std::string& binary) {
       state.SkipWithError(failed.c_str());
       break;
     }
-    std::this_thread::sleep_for(10s);
+    // A change of state changes the front window, and the recorder keeps a frame of it at
+    // its next look (up to a minute later on a still screen) and reads its text: a second
+    // or more of CPU that a still screen does not cost. The full run waits for that look
+    // and that reading before it measures; the short run in the test suite only checks
+    // that every state can be measured.
+    const auto settle = [&](std::chrono::seconds least) {
+      std::this_thread::sleep_for(least);
+      if (small()) return;
+      const long long looks = app.count("SELECT COUNT(*) FROM raw_capture");
+      waitFor([&] { return app.count("SELECT COUNT(*) FROM raw_capture") > looks; }, 65s);
+      waitFor(
+          [&] {
+            return app.count("SELECT COUNT(*) FROM screenshot WHERE estimated_at IS NULL") == 0;
+          },
+          60s);
+      std::this_thread::sleep_for(3s);
+    };
+    settle(10s);
     report(state, "front", measure(app.pid(), xServer, window));
     {
       const CoveringWindow cover(dpy);
-      std::this_thread::sleep_for(3s);
+      settle(3s);
       report(state, "covered", measure(app.pid(), xServer, window));
     }
     app.activate();
     app.minimize();
-    std::this_thread::sleep_for(3s);
+    settle(3s);
     report(state, "minimized", measure(app.pid(), xServer, window));
     app.launchAgain();
     waitFor([&] { return app.mainWindow() != 0; }, 30s);
     app.showPage("Overview");
-    std::this_thread::sleep_for(5s);
+    settle(5s);
     report(state, "overview", measure(app.pid(), xServer, window));
     app.closeWindow();
-    std::this_thread::sleep_for(5s);
+    settle(5s);
     report(state, "tray", measure(app.pid(), xServer, window));
     const std::string status = "/proc/" + std::to_string(app.pid()) + "/status";
     state.counters["tray_rss_mb"] = kbField(status, "VmRSS") / 1024.0;
