@@ -368,6 +368,7 @@ TEST_F(CaptureLoopTest, WhileRecordingIsOffTheLoopSleepsUntilItStarts) {
   loop = std::make_shared<CaptureLoop>(CaptureLoopParts{.recFlag = rec,
                                                         .collector = collector,
                                                         .shotter = screen,
+                                                        .git = nullptr,
                                                         .store = store,
                                                         .shotsDir = shots,
                                                         .clock = clock,
