@@ -30,11 +30,13 @@ class CaptureLoopTest : public ::testing::Test {
  protected:
   CaptureLoopTest() { fs::create_directory(shots); }
 
-  std::shared_ptr<CaptureLoop> makeLoop(std::size_t maxHeldRows = 1000) {
+  std::shared_ptr<CaptureLoop> makeLoop(std::size_t maxHeldRows = 1000,
+                                        std::shared_ptr<EventCount> framesStored = nullptr) {
     store->setWriteObserver([h = health](WriteFailure f) { h->noteDatabaseWrite(f); });
-    return std::make_shared<CaptureLoop>(CaptureLoopParts{
-        rec, collector, screen, nullptr, store, shots, clock,
-        [this](int64_t ts) { storedSecs.push_back((ts - kStart) / 1000); }, health, maxHeldRows});
+    return std::make_shared<CaptureLoop>(
+        CaptureLoopParts{rec, collector, screen, nullptr, store, shots, clock,
+                         [this](int64_t ts) { storedSecs.push_back((ts - kStart) / 1000); }, health,
+                         maxHeldRows, std::move(framesStored)});
   }
 
   // Runs looks until the clock reaches `untilMs` after the start; `before` may change the
@@ -365,14 +367,7 @@ TEST_F(CaptureLoopTest, AStopEndsTheLoopDuringItsWait) {
 // at once, with a fresh scheduler, and each frame row stored is told to the estimation loop.
 TEST_F(CaptureLoopTest, WhileRecordingIsOffTheLoopSleepsUntilItStarts) {
   auto stored = std::make_shared<EventCount>();
-  loop = std::make_shared<CaptureLoop>(CaptureLoopParts{.recFlag = rec,
-                                                        .collector = collector,
-                                                        .shotter = screen,
-                                                        .git = nullptr,
-                                                        .store = store,
-                                                        .shotsDir = shots,
-                                                        .clock = clock,
-                                                        .framesStored = stored});
+  loop = makeLoop(1000, stored);
   collector->idle = 1.0;
   rec->set(false);
   auto sleeper = std::make_shared<FakeSleeper>(clock, /*holdEveryWait=*/true);
