@@ -133,7 +133,9 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
       << "fewer than three frames were read";
 
   // With the other windows closed, the main window counts the captures and lists the
-  // recorded windows as segments.
+  // recorded windows in its segments. A segment is titled by the window it spent longest
+  // on, which can be Tavro's own: it was in front when recording started and is again now.
+  // The others are then named on the segment's second line, which is part of its row.
   app.closeWindows();
   std::string captures;
   EXPECT_TRUE(shows(std::regex("^[1-9][0-9]* cap$"), 30s, &captures))
@@ -142,7 +144,7 @@ TEST_F(AppTray, RecordsFromTheTrayPanelShowsTheDayAndAttributesItAfterStop) {
   ASSERT_TRUE(waitUntil(
       [&] {
         for (const auto& node : a11y.findAll([](const Accessibility::Node& n) {
-               return n.role == "push button" &&
+               return (n.role == "push button" || n.role == "label") &&
                       (n.name.find("Quarterly report") != std::string::npos ||
                        n.name.find("main.cpp") != std::string::npos);
              })) {
