@@ -102,12 +102,14 @@ Item {
         }
     }
 
-    Timer {
-        interval: 1000
-        repeat: true
-        triggeredOnStart: true
+    // On the same whole seconds as the main window's clock, so both show the same time.
+    BeatTimer {
+        period: 1000
         running: Core.recording && root.onScreen
-        onTriggered: root.redraw()
+        onRunningChanged: if (running)
+            root.redraw()
+        // One a few milliseconds early or late still counts as its own second.
+        onTriggered: root.nowMs = Math.round(Date.now() / 1000) * 1000
     }
 
     Connections {
