@@ -83,8 +83,7 @@ class Window {
     }
     // In front once mapped, and a key press: late in a full run the test server has sat
     // without input for minutes, and every frame would count as idle time.
-    ok_ = testsupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                   "^" + title + "$", "windowactivate", "--sync"}) == 0 &&
+    ok_ = testsupport::activateWindowNamed(title) &&
           testsupport::runProgram({"xdotool", "key", "shift"}) == 0;
   }
   ~Window() {

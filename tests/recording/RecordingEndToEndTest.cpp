@@ -47,8 +47,7 @@ class WordWindow {
     argv.push_back(nullptr);
     ok_ = posix_spawnp(&pid_, "display", nullptr, nullptr, argv.data(), environ) == 0;
     // Waits until the window is mapped, then brings it to the front.
-    ok_ = ok_ && testsupport::runProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                          "^" + title + "$", "windowactivate", "--sync"}) == 0;
+    ok_ = ok_ && testsupport::activateWindowNamed(title);
     // A key press, so the session counts as in use however long the test server sat idle.
     ok_ = ok_ && testsupport::runProgram({"xdotool", "key", "shift"}) == 0;
   }

@@ -50,6 +50,23 @@ inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
+// Brings the mapped window titled exactly `title` to the front once it is mapped; false when
+// none is by `limit`. xdotool walks the window tree, and a window that another client drops
+// during the walk (ImageMagick's `display` maps and drops some as it starts) ends the walk
+// with BadWindow, so a failed walk is tried again.
+inline bool activateWindowNamed(const std::string& title,
+                                std::chrono::milliseconds limit = std::chrono::seconds(40)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (runProgram({"timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                    "^" + title + "$", "windowactivate", "--sync"}) == 0) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 class XServer {
  public:
   XServer(int width, int height) {
