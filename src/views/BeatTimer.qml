@@ -14,6 +14,13 @@ Timer {
         interval = left < period / 4 ? left + period : left;
     }
 
+    // The wall-clock time of the beat a tick stands for: one that came a few milliseconds
+    // early or late still counts as that beat, so a clock that shows it never shows one
+    // second twice or skips one.
+    function beat() {
+        return Math.round(Date.now() / period) * period;
+    }
+
     repeat: true
     interval: period
     onRunningChanged: if (running)

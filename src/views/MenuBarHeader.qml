@@ -104,12 +104,13 @@ Item {
 
     // On the same whole seconds as the main window's clock, so both show the same time.
     BeatTimer {
+        id: clock
+
         period: 1000
         running: Core.recording && root.onScreen
         onRunningChanged: if (running)
             root.redraw()
-        // One a few milliseconds early or late still counts as its own second.
-        onTriggered: root.nowMs = Math.round(Date.now() / 1000) * 1000
+        onTriggered: root.nowMs = clock.beat()
     }
 
     Connections {

@@ -76,8 +76,6 @@ RowLayout {
         period: 1000
         running: Core.recording && root.onScreen
         onRunningChanged: root.restart()
-        // The tick is due on a whole second; one a few milliseconds early or late still
-        // counts as that second, so no second is shown twice or skipped.
-        onTriggered: root.nowMs = Math.round(Date.now() / 1000) * 1000
+        onTriggered: root.nowMs = timer.beat()
     }
 }
