@@ -206,6 +206,8 @@ TestCase {
         if (data.recording) {
             compare(visibleText(panel, "panelElapsed"), "00:00");
             compare(visibleText(panel, "panelCaptures"), "12 cap");
+            // The running time ticks while the panel is on screen.
+            tryVerify(() => visibleText(panel, "panelElapsed") !== "00:00", 3600);
         } else {
             compare(visibleText(panel, "panelElapsed"), null);
         }
