@@ -2,6 +2,9 @@
 
 #include <atspi/atspi.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -202,15 +205,32 @@ std::optional<std::string> readFocused(std::int64_t pid, AtspiAccessible* rememb
 
 }  // namespace
 
-struct AtspiFocusReader::Loop {
+namespace {
+
+// libatspi keeps its bus connection, its loop and its queue of pending messages in
+// process-wide state, and atspi_exit leaves part of it behind: a second atspi_init after an
+// exit reads through freed objects of the first, and the reader it serves gets nothing. So
+// the library is set up once per process, on a GLib context that lives as long as the
+// process, and is never shut down. Readers take turns on it: only the thread of the reader
+// holding the turn runs libatspi code, since the library is not thread-safe.
+struct Session {
   GMainContext* context = g_main_context_new();
-  Loop() = default;
-  ~Loop() { g_main_context_unref(context); }
-  Loop(const Loop&) = delete;
-  Loop& operator=(const Loop&) = delete;
+  std::mutex mutex;
+  std::condition_variable_any turnFree;
+  bool taken = false;
+  bool setUp = false;  // atspi_init was tried, by the first reader to hold the turn
+  bool ready = false;  // and answered
 };
 
-AtspiFocusReader::AtspiFocusReader() : loop_(std::make_unique<Loop>()) {
+Session& session() {
+  // Never destroyed: libatspi holds on to the context until the process ends.
+  static auto* const shared = new Session;
+  return *shared;
+}
+
+}  // namespace
+
+AtspiFocusReader::AtspiFocusReader() {
   thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
 }
 
@@ -227,62 +247,81 @@ std::optional<std::string> AtspiFocusReader::focusedText(std::int64_t pid,
   const std::uint64_t mine = ++requested_;
   pid_ = pid;
   busy_ = true;
-  g_main_context_wakeup(loop_->context);
+  g_main_context_wakeup(session().context);
   if (!done_.wait_for(lock, timeout, [&] { return answered_ >= mine; })) return std::nullopt;
   return answer_;
 }
 
 void AtspiFocusReader::run(const std::stop_token& stop) {
+  Session& shared = session();
+  GMainContext* context = shared.context;
+  // A reader made while another still lives waits for it to go; in the meantime its
+  // callers time out and get nothing.
+  {
+    std::unique_lock lock(shared.mutex);
+    if (!shared.turnFree.wait(lock, stop, [&] { return !shared.taken; })) return;
+    shared.taken = true;
+  }
   // libatspi dispatches its bus messages on a GLib main context; left at the default one,
   // the application's main thread (Qt runs the default GLib loop) would run libatspi code
-  // beside this thread. A context of our own, iterated only here, keeps it on this thread.
-  GMainContext* context = loop_->context;
+  // beside this thread. The session's context, iterated only by the thread holding the
+  // turn, keeps it on one thread at a time.
   g_main_context_push_thread_default(context);
-  const std::stop_callback wake(stop, [context] { g_main_context_wakeup(context); });
-  const int rc = atspi_init();
-  const bool ready = rc == 0 || rc == 1;  // 1: already set up in this process
-  if (ready) {
-    atspi_set_main_context(context);
-    atspi_set_timeout(kCallTimeoutMs, 2000);
-  }
-  AtspiAccessible* remembered = nullptr;
-  AtspiEventListener* listener = nullptr;
-  if (ready) {
-    listener = atspi_event_listener_new(onFocusChanged, &remembered, nullptr);
-    GError* err = nullptr;
-    atspi_event_listener_register(listener, "object:state-changed:focused", &err);
-    g_clear_error(&err);
-  }
-  std::uint64_t seen = 0;
-  while (!stop.stop_requested()) {
-    // Sleeps until the bus sends something (a focus change to remember) or a caller wakes
-    // the context; a wake-up given before the wait began is not lost.
-    g_main_context_iteration(context, TRUE);
-    std::int64_t pid = 0;
-    {
-      const std::lock_guard lock(mutex_);
-      if (requested_ == seen) continue;
-      seen = requested_;
-      pid = pid_;
+  if (!shared.setUp) {
+    shared.setUp = true;
+    const int rc = atspi_init();
+    shared.ready = rc == 0 || rc == 1;  // 1: set up by some other code of this process
+    if (shared.ready) {
+      atspi_set_main_context(context);
+      atspi_set_timeout(kCallTimeoutMs, 2000);
     }
-    std::optional<std::string> result = ready ? readFocused(pid, remembered) : std::nullopt;
-    {
-      std::lock_guard lock(mutex_);
-      answer_ = std::move(result);
-      answered_ = seen;
-      busy_ = false;
+  }
+  const bool ready = shared.ready;
+  {
+    const std::stop_callback wake(stop, [context] { g_main_context_wakeup(context); });
+    AtspiAccessible* remembered = nullptr;
+    AtspiEventListener* listener = nullptr;
+    if (ready) {
+      listener = atspi_event_listener_new(onFocusChanged, &remembered, nullptr);
+      GError* err = nullptr;
+      atspi_event_listener_register(listener, "object:state-changed:focused", &err);
+      g_clear_error(&err);
     }
-    done_.notify_all();
+    std::uint64_t seen = 0;
+    while (!stop.stop_requested()) {
+      // Sleeps until the bus sends something (a focus change to remember) or a caller wakes
+      // the context; a wake-up given before the wait began is not lost.
+      g_main_context_iteration(context, TRUE);
+      std::int64_t pid = 0;
+      {
+        const std::lock_guard lock(mutex_);
+        if (requested_ == seen) continue;
+        seen = requested_;
+        pid = pid_;
+      }
+      std::optional<std::string> result = ready ? readFocused(pid, remembered) : std::nullopt;
+      {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(result);
+        answered_ = seen;
+        busy_ = false;
+      }
+      done_.notify_all();
+    }
+    if (listener) {
+      GError* err = nullptr;
+      atspi_event_listener_deregister(listener, "object:state-changed:focused", &err);
+      g_clear_error(&err);
+      g_object_unref(listener);
+    }
+    if (remembered) g_object_unref(remembered);
   }
-  if (listener) {
-    GError* err = nullptr;
-    atspi_event_listener_deregister(listener, "object:state-changed:focused", &err);
-    g_clear_error(&err);
-    g_object_unref(listener);
-  }
-  if (remembered) g_object_unref(remembered);
-  if (ready) atspi_exit();
   g_main_context_pop_thread_default(context);
+  {
+    const std::lock_guard lock(shared.mutex);
+    shared.taken = false;
+  }
+  shared.turnFree.notify_all();
 }
 
 }  // namespace tavro

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,7 +13,8 @@ namespace tavro {
 // Reads the text of the focused accessible element over AT-SPI. libatspi blocks on D-Bus
 // and is not thread-safe, so all its calls run on one thread of this object; a caller waits
 // at most the time-out and otherwise gets nothing. The thread sleeps until the bus sends
-// something or a caller asks.
+// something or a caller asks. The library is set up once per process and shared: of two
+// readers alive at once, the later one reads only after the earlier one is gone.
 class AtspiFocusReader {
  public:
   AtspiFocusReader();
@@ -27,11 +27,8 @@ class AtspiFocusReader {
   std::optional<std::string> focusedText(std::int64_t pid, std::chrono::milliseconds timeout);
 
  private:
-  struct Loop;
   void run(const std::stop_token& stop);
 
-  // The thread's GLib context, which a caller wakes.
-  std::unique_ptr<Loop> loop_;
   std::mutex mutex_;
   std::condition_variable done_;
   std::uint64_t requested_ = 0;  // generation of the latest request
