@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ class X11Connection {
   // Installs the non-fatal Xlib handlers (again, should someone have replaced them); called
   // before a connection opens and before each use of one.
   static void installHandlers();
+
+  // The Xlib extension libraries (XInput, Screen Saver, RandR, MIT-SHM, XTest) keep a record
+  // of each connection that used them in process-wide lists, made on its first use and
+  // dropped when it closes; two threads doing that at once, even on different connections,
+  // corrupt the heap. Every call into those libraries, and every close of a connection,
+  // holds this lock. The thread holding it may take it again.
+  [[nodiscard]] static std::unique_lock<std::recursive_mutex> lockExtensions();
 
   // Counts the protocol errors raised on this thread while it lives.
   class ErrorTrap {

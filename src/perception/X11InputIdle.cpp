@@ -30,6 +30,7 @@ bool selectRawInput(Display* dpy, Window root, bool motion) {
   XISetMask(bits, XI_RawButtonPress);
   if (motion) XISetMask(bits, XI_RawMotion);
   XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
+  const auto extensions = X11Connection::lockExtensions();
   X11Connection::ErrorTrap trap;
   XISelectEvents(dpy, root, &mask, 1);
   return !trap.failed(dpy);
@@ -67,6 +68,7 @@ X11InputIdle::~X11InputIdle() {
 std::optional<double> X11InputIdle::screenSaverIdle() const {
   X11Connection conn(displayName_.empty() ? nullptr : displayName_.c_str());
   if (!conn.valid()) return std::nullopt;
+  const auto extensions = X11Connection::lockExtensions();
   int eventBase = 0, errorBase = 0;
   if (!XScreenSaverQueryExtension(conn.display(), &eventBase, &errorBase)) return std::nullopt;
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
@@ -90,10 +92,12 @@ void X11InputIdle::run(const std::stop_token& stop) {
     int opcode = 0, event = 0, error = 0;
     int major = 2, minor = 2;
     bool listening = false;
-    if (conn->valid() &&
-        XQueryExtension(conn->display(), "XInputExtension", &opcode, &event, &error) &&
-        XIQueryVersion(conn->display(), &major, &minor) == Success) {
-      listening = selectRawInput(conn->display(), conn->root(), true);
+    if (conn->valid()) {
+      const auto extensions = X11Connection::lockExtensions();
+      if (XQueryExtension(conn->display(), "XInputExtension", &opcode, &event, &error) &&
+          XIQueryVersion(conn->display(), &major, &minor) == Success) {
+        listening = selectRawInput(conn->display(), conn->root(), true);
+      }
     }
     if (listening) {
       // What happened before we started listening is only known to the screen saver
@@ -111,7 +115,10 @@ void X11InputIdle::run(const std::stop_token& stop) {
     while (listening && !stop.stop_requested() && conn->valid()) {
       Display* dpy = conn->display();
       X11Connection::installHandlers();
+      // Reading events runs XInput's decoders, which look the connection up in their list.
+      auto extensions = X11Connection::lockExtensions();
       if (XPending(dpy) == 0) {
+        extensions.unlock();
         int timeout = -1;
         if (motionPaused) {
           const auto left = duration_cast<milliseconds>(motionBack - steady_clock::now()).count();

@@ -93,6 +93,7 @@ bool X11ScreenCapturer::connect() {
 
 void X11ScreenCapturer::releaseShm() {
   if (!shm_) return;
+  const auto extensions = X11Connection::lockExtensions();
   if (conn_ && conn_->valid()) {
     XShmDetach(conn_->display(), &shm_->info);
     XSync(conn_->display(), False);
@@ -137,6 +138,8 @@ std::optional<RgbaImage> X11ScreenCapturer::captureInBands(const Area& area) {
 std::optional<RgbaImage> X11ScreenCapturer::captureImage() {
   std::lock_guard lock(mutex_);
   if (!connect()) return std::nullopt;
+  // RandR and MIT-SHM are extension libraries; a capture takes some tens of milliseconds.
+  const auto extensions = X11Connection::lockExtensions();
   Display* dpy = conn_->display();
   const Area area = primaryArea(dpy, conn_->root());
   if (area.width <= 0 || area.height <= 0) return std::nullopt;

@@ -1,6 +1,8 @@
 // gtest first: Xlib's macros (None, Bool) would clash with its names.
 #include <gtest/gtest.h>
 
+#include "perception/X11Connection.h"
+#include "perception/X11ScreenCapturer.h"
 #include "perception/X11WindowCollector.h"
 
 #include <X11/Xatom.h>
@@ -197,8 +199,12 @@ TEST_F(WindowCollectorTest, KeysClicksAndMotionResetTheRightIdleTimes) {
 #ifdef TAVRO_HAVE_XTEST
   // Pointer motion counts as input but not as typing.
   std::this_thread::sleep_for(600ms);
-  XTestFakeRelativeMotionEvent(dpy_, 25, 15, CurrentTime);
-  XFlush(dpy_);
+  {
+    // XTest keeps its records of connections beside those the collector's threads use.
+    const auto extensions = X11Connection::lockExtensions();
+    XTestFakeRelativeMotionEvent(dpy_, 25, 15, CurrentTime);
+    XFlush(dpy_);
+  }
   EXPECT_TRUE(waitUntil([&] { return collector.idleSecs().value_or(99) < 0.5; }));
   EXPECT_GE(collector.keyIdleSecs().value_or(0), 1.0) << "motion is not a key press";
 #endif
@@ -245,6 +251,31 @@ TEST_F(WindowCollectorTest, ItsWatchersSleepWhileNothingHappens) {
   }
   // No input and no question: no timer wakes them (it used to be seven times a second).
   EXPECT_LE(wakeUps, 2);
+}
+
+TEST(X11WindowCollector, ComesAndGoesWhileAnotherThreadCaptures) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs the test environment's X server";
+  // Each collector's start and end opens and closes connections that use the input and
+  // screen saver extensions, as each capturer does with RandR and shared memory: the
+  // extension libraries' records of connections are shared by the whole process.
+  std::atomic<bool> done{false};
+  std::atomic<int> captures{0};
+  std::thread capturing([&] {
+    while (!done.load()) {
+      X11ScreenCapturer capturer;
+      if (capturer.captureImage()) ++captures;
+    }
+  });
+  for (int i = 0; i < 40; ++i) {
+    X11WindowCollector collector;
+    for (int k = 0; k < 5; ++k) {
+      collector.idleSecs();
+      collector.current();
+    }
+  }
+  done.store(true);
+  capturing.join();
+  EXPECT_GT(captures.load(), 0);
 }
 
 TEST(X11WindowCollector, NoServerGivesNothing) {
