@@ -121,16 +121,34 @@ TEST_F(RecordingEndToEnd, WindowsOnScreenBecomeObservationsFramesAndReadText) {
   EXPECT_NE(first[0].find("|work|Groceries for Sunday|"), std::string::npos) << first[0];
   EXPECT_NE(first[0].find("Marmalade"), std::string::npos) << first[0];
 
-  // Another window in front: stored at the next look, with its own frame and text.
+  // Another window in front: stored at the next look, with its own frame and text. That look
+  // may come while the new window still paints, and the frame, read in bands from the top,
+  // then shows only part of the word. Each time the window comes to the front again another
+  // frame of it is kept, painted by then.
   WordWindow harbour(tmp.path(), "Harbour log", "Lighthouse");
   ASSERT_TRUE(harbour.ok());
-  const auto second = waitForRows(
+  const std::string harbourFrames =
       "SELECT category, description, ocr_text FROM screenshot WHERE estimated_at IS NOT NULL "
-      "AND signals LIKE '%window=\"Harbour log\"%'",
-      40s);
-  ASSERT_EQ(second.size(), 1u) << "no estimated frame of the second window";
-  EXPECT_EQ(second[0].rfind("work|Harbour log|", 0), 0u) << second[0];
-  EXPECT_NE(second[0].find("Lighthouse"), std::string::npos) << second[0];
+      "AND signals LIKE '%window=\"Harbour log\"%' ORDER BY rowid";
+  auto second = waitForRows(harbourFrames, 40s);
+  ASSERT_FALSE(second.empty()) << "no estimated frame of the second window";
+  for (int again = 0; again < 3 && second.back().find("Lighthouse") == std::string::npos; ++again) {
+    const auto looksAtFirst =
+        waitForRows("SELECT ts FROM raw_capture WHERE title = 'Groceries for Sunday'", 10s).size();
+    ASSERT_TRUE(testsupport::activateWindowNamed("Groceries for Sunday"));
+    ASSERT_FALSE(waitForRows("SELECT ts FROM raw_capture WHERE title = 'Groceries for Sunday' "
+                             "LIMIT -1 OFFSET " +
+                                 std::to_string(looksAtFirst),
+                             20s)
+                     .empty());
+    ASSERT_TRUE(testsupport::activateWindowNamed("Harbour log"));
+    const auto more =
+        waitForRows(harbourFrames + " LIMIT -1 OFFSET " + std::to_string(second.size()), 40s);
+    ASSERT_FALSE(more.empty()) << "no new frame of the second window";
+    second.insert(second.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(second.back().rfind("work|Harbour log|", 0), 0u) << second.back();
+  EXPECT_NE(second.back().find("Lighthouse"), std::string::npos) << second.back();
 
   const auto titles = waitForRows("SELECT DISTINCT title FROM raw_capture ORDER BY ts", 10s);
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Groceries for Sunday"), titles.end());
