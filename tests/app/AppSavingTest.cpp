@@ -144,7 +144,9 @@ TEST_F(AppSaving, AScreenshotsFolderThatIsAFileIsToldUntilFramesAreSavedAgain) {
   // Another window in front: the next look keeps a frame.
   ASSERT_NE(app.openWindow(dpy, "Saved again", "again", 200), 0u);
   EXPECT_TRUE(waitUntil([&] { return notice().empty(); }, 30s, 500ms)) << notice();
-  EXPECT_GT(app.count("SELECT COUNT(*) FROM screenshot"), 0);
+  // The notice goes once the file is written; its row follows after the focused field is read.
+  EXPECT_TRUE(waitUntil([&] { return app.count("SELECT COUNT(*) FROM screenshot") > 0; }, 30s))
+      << "no frame was stored after the folder came back";
 }
 
 // A small file system of its own under the data folder, unmounted at the end (after the
