@@ -254,7 +254,6 @@ std::optional<std::string> AtspiFocusReader::focusedText(std::int64_t pid,
 
 void AtspiFocusReader::run(const std::stop_token& stop) {
   Session& shared = session();
-  GMainContext* context = shared.context;
   // A reader made while another still lives waits for it to go; in the meantime its
   // callers time out and get nothing.
   {
@@ -266,62 +265,65 @@ void AtspiFocusReader::run(const std::stop_token& stop) {
   // the application's main thread (Qt runs the default GLib loop) would run libatspi code
   // beside this thread. The session's context, iterated only by the thread holding the
   // turn, keeps it on one thread at a time.
-  g_main_context_push_thread_default(context);
+  g_main_context_push_thread_default(shared.context);
   if (!shared.setUp) {
     shared.setUp = true;
     const int rc = atspi_init();
     shared.ready = rc == 0 || rc == 1;  // 1: set up by some other code of this process
     if (shared.ready) {
-      atspi_set_main_context(context);
+      atspi_set_main_context(shared.context);
       atspi_set_timeout(kCallTimeoutMs, 2000);
     }
   }
-  const bool ready = shared.ready;
-  {
-    const std::stop_callback wake(stop, [context] { g_main_context_wakeup(context); });
-    AtspiAccessible* remembered = nullptr;
-    AtspiEventListener* listener = nullptr;
-    if (ready) {
-      listener = atspi_event_listener_new(onFocusChanged, &remembered, nullptr);
-      GError* err = nullptr;
-      atspi_event_listener_register(listener, "object:state-changed:focused", &err);
-      g_clear_error(&err);
-    }
-    std::uint64_t seen = 0;
-    while (!stop.stop_requested()) {
-      // Sleeps until the bus sends something (a focus change to remember) or a caller wakes
-      // the context; a wake-up given before the wait began is not lost.
-      g_main_context_iteration(context, TRUE);
-      std::int64_t pid = 0;
-      {
-        const std::lock_guard lock(mutex_);
-        if (requested_ == seen) continue;
-        seen = requested_;
-        pid = pid_;
-      }
-      std::optional<std::string> result = ready ? readFocused(pid, remembered) : std::nullopt;
-      {
-        std::lock_guard lock(mutex_);
-        answer_ = std::move(result);
-        answered_ = seen;
-        busy_ = false;
-      }
-      done_.notify_all();
-    }
-    if (listener) {
-      GError* err = nullptr;
-      atspi_event_listener_deregister(listener, "object:state-changed:focused", &err);
-      g_clear_error(&err);
-      g_object_unref(listener);
-    }
-    if (remembered) g_object_unref(remembered);
-  }
-  g_main_context_pop_thread_default(context);
+  serve(stop);
+  g_main_context_pop_thread_default(shared.context);
   {
     const std::lock_guard lock(shared.mutex);
     shared.taken = false;
   }
   shared.turnFree.notify_all();
+}
+
+void AtspiFocusReader::serve(const std::stop_token& stop) {
+  GMainContext* context = session().context;
+  const bool ready = session().ready;
+  const std::stop_callback wake(stop, [context] { g_main_context_wakeup(context); });
+  AtspiAccessible* remembered = nullptr;
+  AtspiEventListener* listener = nullptr;
+  if (ready) {
+    listener = atspi_event_listener_new(onFocusChanged, &remembered, nullptr);
+    GError* err = nullptr;
+    atspi_event_listener_register(listener, "object:state-changed:focused", &err);
+    g_clear_error(&err);
+  }
+  std::uint64_t seen = 0;
+  while (!stop.stop_requested()) {
+    // Sleeps until the bus sends something (a focus change to remember) or a caller wakes
+    // the context; a wake-up given before the wait began is not lost.
+    g_main_context_iteration(context, TRUE);
+    std::int64_t pid = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (requested_ == seen) continue;
+      seen = requested_;
+      pid = pid_;
+    }
+    std::optional<std::string> result = ready ? readFocused(pid, remembered) : std::nullopt;
+    {
+      std::lock_guard lock(mutex_);
+      answer_ = std::move(result);
+      answered_ = seen;
+      busy_ = false;
+    }
+    done_.notify_all();
+  }
+  if (listener) {
+    GError* err = nullptr;
+    atspi_event_listener_deregister(listener, "object:state-changed:focused", &err);
+    g_clear_error(&err);
+    g_object_unref(listener);
+  }
+  if (remembered) g_object_unref(remembered);
 }
 
 }  // namespace tavro

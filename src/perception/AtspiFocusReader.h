@@ -28,6 +28,8 @@ class AtspiFocusReader {
 
  private:
   void run(const std::stop_token& stop);
+  // Answers requests until stopped; runs only on the thread holding the library's turn.
+  void serve(const std::stop_token& stop);
 
   std::mutex mutex_;
   std::condition_variable done_;
